@@ -20,7 +20,8 @@ int main(int argc, char** argv)
             if (!entry.is_regular_file())
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            std::vector<uint8_t> aBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> aBytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
             LLVMFuzzerTestOneInput(aBytes.data(), aBytes.size());
             ++uCount;
         }
