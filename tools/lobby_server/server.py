@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from lobbyserver.accounts import StoreError  # noqa: E402
 from lobbyserver.app import Config, serve  # noqa: E402
-from lobbyserver.eventlog import LOG_KEPT, RotatingFile  # noqa: E402
+from lobbyserver.eventlog import LOG_KEPT, LogError, RotatingFile  # noqa: E402
 from lobbyserver.packs import PackError  # noqa: E402
 from lobbyserver.probe import probe  # noqa: E402
 from lobbyserver.shopcatalogue import CatalogueError  # noqa: E402
@@ -140,7 +140,11 @@ def main(argv=None):
     cfg = _config(args)
     # The state folder holds the accounts, their mail and the log: readable by the owner only.
     os.umask(0o077)
-    log_stream = RotatingFile(cfg.log, cfg.log_max_bytes) if cfg.log else sys.stdout
+    try:
+        log_stream = RotatingFile(cfg.log, cfg.log_max_bytes) if cfg.log else sys.stdout
+    except LogError as err:
+        print("lobby server: %s" % err, file=sys.stderr)
+        return 2
     loop = asyncio.new_event_loop()
     try:
         server = loop.run_until_complete(serve(cfg, log_stream, (signal.SIGINT, signal.SIGTERM)))

@@ -31,6 +31,8 @@ import string
 import threading
 import time
 
+from .ownfiles import foreign
+
 _KEY_ALPHABET = string.ascii_letters + string.digits
 _NAME = re.compile(r"[A-Za-z0-9_-]{4,15}")
 _HASH = re.compile(r"[0-9a-f]{32}")
@@ -133,6 +135,7 @@ _ROW = "INSERT OR REPLACE INTO accounts (name, key, hash, location, comment, pic
        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
 _NEXT_ID = "INSERT OR REPLACE INTO counters VALUES ('next_user_id', ?)"
 FIRST_USER_ID = 1001
+_MIGRATING = ".migrating"   # a new store is made under this name beside it, then renamed
 BUSY_TIMEOUT = 5.0   # seconds a change waits for a lock another process holds before it is refused
 # The writer asks for the lock again this often: SQLite's own busy wait adds up the sleeps it
 # meant to take, which a loaded machine stretches far past the deadline.
@@ -164,10 +167,10 @@ def _wallet(entry):
 def _own_only(path):
     """The store and its journal files hold the hashes: readable by their owner only, also
     when an older server left them open to all. Only others' access goes; the owner's stays
-    as he set it."""
+    as he set it. Only files of the server's own (_not_writable refused any other)."""
     for name in (path, path + "-wal", path + "-shm"):
-        if os.path.exists(name):
-            mode = stat.S_IMODE(os.stat(name).st_mode)
+        if os.path.lexists(name) and foreign(name) is None:
+            mode = stat.S_IMODE(os.lstat(name).st_mode)
             if mode & 0o077:
                 os.chmod(name, mode & 0o700)
 
@@ -183,7 +186,12 @@ def _owner_may(path, bits):
 
 def _not_writable(db_path):
     """Why the store cannot be written as its owner left it, or None. Checked before anything
-    changes: a store made read-only stays so, mode and bytes."""
+    changes: a store made read-only stays so, mode and bytes, and the server moves, removes
+    or changes only files of its own user, never a link, a device or another user's file."""
+    for name in (db_path, db_path + "-wal", db_path + "-shm", db_path + _MIGRATING):
+        reason = foreign(name)
+        if reason is not None:
+            return "%s is %s, not this server's own" % (name, reason)
     for name in (db_path, db_path + "-wal", db_path + "-shm"):
         if os.path.exists(name) and not _owner_may(name, stat.S_IRUSR | stat.S_IWUSR):
             return "%s is read-only (mode %04o)" % (name, stat.S_IMODE(os.stat(name).st_mode))
@@ -467,10 +475,10 @@ class AccountStore:
             raise StoreError("account store %s is unreadable: %s" % (path, err)) from None
 
     def _open(self, db_path):
-        fresh = db_path + ".migrating"
-        if os.path.exists(fresh):   # left by a start that was killed; never the store
+        fresh = db_path + _MIGRATING
+        if os.path.lexists(fresh):   # left by a start that was killed; never the store
             os.unlink(fresh)
-        if not os.path.exists(db_path):
+        if not os.path.lexists(db_path):
             source = _json_source(self.path)
             self._create(fresh, _read_json(source) if os.path.exists(source) else {})
             os.replace(fresh, db_path)

@@ -2,13 +2,17 @@
 mail/<name>.txt beside the account store.
 
 Nothing in the folder is followed: the folder is opened without following a link, the
-mail is made under a new name (O_EXCL | O_NOFOLLOW) and then renamed into place, which
-replaces a link planted at that name instead of writing through it.
+mail is made under a new name (O_EXCL | O_NOFOLLOW) and then renamed into place. Only files
+of the server's own user are replaced or removed there: a link, a device, a folder or another
+user's file at a mail's name is left as it is (its registration is refused).
 """
 
+import errno
 import os
 import re
 import secrets
+
+from .ownfiles import foreign
 
 MAIL_FOLDER = "mail"
 _MAIL = re.compile(r"([A-Za-z0-9_-]+)\.txt")
@@ -63,6 +67,9 @@ def welcome_mail(store_path, name, email):
         try:
             with os.fdopen(fd, "wb") as f:
                 f.write(text.encode("utf-8", "surrogatepass"))
+            reason = foreign(file_name, dir_fd=folder_fd)
+            if reason is not None:
+                raise OSError(errno.EEXIST, "%s is %s, not this server's own" % (file_name, reason))
             os.replace(temporary, file_name, src_dir_fd=folder_fd, dst_dir_fd=folder_fd)
         except BaseException:
             try:
@@ -89,7 +96,8 @@ def clear_orphans(store_path, stored):
     try:
         for file_name in sorted(os.listdir(folder_fd)):
             mail = _MAIL.fullmatch(file_name)
-            if _TEMPORARY.fullmatch(file_name) or (mail and mail.group(1) not in stored):
+            if (_TEMPORARY.fullmatch(file_name) or (mail and mail.group(1) not in stored)) \
+                    and foreign(file_name, dir_fd=folder_fd) is None:
                 try:
                     os.unlink(file_name, dir_fd=folder_fd)
                     removed.append(file_name)

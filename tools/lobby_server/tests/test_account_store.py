@@ -1,6 +1,7 @@
 """The account store survives restarts and a kill in the middle of a write."""
 
 import asyncio
+import contextlib
 import errno
 import gc
 import io
@@ -8,6 +9,7 @@ import json
 import os
 import random
 import sqlite3
+import stat
 import subprocess
 import sys
 import threading
@@ -274,20 +276,117 @@ class Persistence(StoreCase, unittest.TestCase):
             self.assertEqual(store.ids, {"alice": 1001, "bob": 1002})   # in the file's order
         self.assertEqual(database_path(self.path), database)
 
-    def test_the_log_moves_aside_at_its_size_and_keeps_three_older_parts(self):
-        log = os.path.join(self.dir, "server.log")
-        server = self.start("--log", log, "--log-max-bytes", "2000")
-        for _ in range(30):
-            client, _id, _name = rc.guest(server.lobby_port)
-            client.close()
-        server.stop()
-        parts = sorted(f for f in os.listdir(self.dir) if f.startswith("server.log"))
+    def test_only_a_log_file_of_its_own_moves_aside_at_its_size_and_keeps_three_older_parts(self):
+        def logged(folder, log):
+            """Starts a server with the log in a folder of its own, past its size; the folder's names."""
+            server = self.start("--log", log, "--log-max-bytes", "2000")
+            for _ in range(30):
+                client, _id, _name = rc.guest(server.lobby_port)
+                client.close()
+            self.assertEqual(server.stop(), 0)
+            return sorted(os.listdir(folder))
+
+        folder = self.folder("file")
+        parts = logged(folder, os.path.join(folder, "server.log"))
         self.assertEqual(parts, ["server.log", "server.log.1", "server.log.2", "server.log.3"])
         for part in parts:
-            with open(os.path.join(self.dir, part), encoding="utf-8") as f:
+            with open(os.path.join(folder, part), encoding="utf-8") as f:
                 text = f.read()
             self.assertLessEqual(len(text), 2000)
             self.assertTrue(all(json.loads(line)["event"] for line in text.splitlines()))
+        # A device (as /dev/null is) and a FIFO are only written: nothing moves, nothing is made
+        # beside them, also through a link.
+        for kind in ("device", "FIFO", "link to a device"):
+            with self.subTest(kind):
+                folder = self.folder(kind)
+                log = os.path.join(folder, "log")
+                if kind == "FIFO":
+                    os.mkfifo(log)
+                    lines = []
+
+                    def read():
+                        with open(log, "rb") as fifo:   # until the server closes it
+                            lines.extend(fifo)
+                    reader = threading.Thread(target=read)
+                    reader.start()
+                else:
+                    self.device(log)
+                if kind == "link to a device":
+                    os.symlink(log, os.path.join(folder, "link"))
+                before = os.lstat(log)
+                self.assertEqual(logged(folder, os.path.join(folder, "link" if "link" in kind else "log")),
+                                 ["link", "log"] if "link" in kind else ["log"])
+                self.assertTrue(os.path.samestat(os.lstat(log), before))
+                self.assertEqual(os.lstat(log).st_mode, before.st_mode)
+                if kind == "FIFO":
+                    reader.join(PATIENCE)
+                    self.assertGreater(sum(map(len, lines)), 2000)
+                    self.assertEqual(json.loads(lines[-1])["event"], "shutdown")
+        # A link to a file, or to nothing, is refused: moving the file would rename elsewhere.
+        folder = self.folder("links")
+        with open(os.path.join(folder, "target"), "w") as f:
+            f.write("kept")
+        for target, words in (("target", b"symbolic link to a file"), ("nothing", b"symbolic link")):
+            link = os.path.join(folder, "to-" + target)
+            os.symlink(os.path.join(folder, target), link)
+            proc = subprocess.run([sys.executable, os.path.join(ROOT, "server.py"), "--port", "0", "--game-port",
+                                   "0", "--log", link, "--exit-with-stdin"], input=b"", capture_output=True,
+                                  timeout=PATIENCE)
+            self.assertEqual(proc.returncode, 2, proc.stderr)
+            self.assertIn(words, proc.stderr)
+            self.assertNotIn(b"Traceback", proc.stderr)
+        self.assertEqual(sorted(os.listdir(folder)), ["target", "to-nothing", "to-target"])
+        with open(os.path.join(folder, "target")) as f:
+            self.assertEqual(f.read(), "kept")
+
+    def test_a_log_does_not_move_aside_while_a_name_it_uses_is_not_its_own(self):
+        outside = os.path.join(self.dir, "outside")
+        with open(outside, "w") as f:
+            f.write("kept")
+        plantings = (("log.1", lambda p: os.symlink(outside, p)), ("log.2", os.mkdir), ("log.3", os.mkfifo),
+                     ("log.new", self.device), ("log.drop", self.others), ("log.1", lambda p: os.symlink("none", p)))
+        for name, plant in plantings:
+            with self.subTest(name), contextlib.redirect_stderr(io.StringIO()) as told:
+                folder = self.folder(name + str(plantings.index((name, plant))))
+                log = os.path.join(folder, "log")
+                stream = RotatingFile(log, 100)
+                self.addCleanup(stream.close)
+                plant(os.path.join(folder, name))
+                before = os.lstat(os.path.join(folder, name))
+                for n in range(10):
+                    stream.write("%02d" % n * 20 + "\n")
+                self.assertEqual(sorted(os.listdir(folder)), sorted(["log", name]))
+                self.assertTrue(os.path.samestat(os.lstat(os.path.join(folder, name)), before))
+                self.assertEqual(os.path.getsize(log), 410)   # grows on
+                self.assertEqual(len(told.getvalue().splitlines()), 1, told.getvalue())
+                self.assertIn(name, told.getvalue())
+                # Taken away, the next line moves the log aside.
+                (os.rmdir if os.path.isdir(os.path.join(folder, name)) else os.unlink)(os.path.join(folder, name))
+                stream.write("x" * 40 + "\n")
+                self.assertEqual(sorted(os.listdir(folder)), ["log", "log.1"])
+        with open(outside) as f:
+            self.assertEqual(f.read(), "kept")
+
+    def folder(self, name):
+        path = os.path.join(self.dir, name)
+        os.mkdir(path)
+        return path
+
+    def others(self, path):
+        """A file of another user."""
+        with open(path, "w") as f:
+            f.write("another's")
+        try:
+            os.chown(path, 65534, 65534)
+        except PermissionError:
+            self.skipTest("no other user's file can be made here (not root)")
+
+    def device(self, path):
+        """A character device as /dev/null is (1, 3), made in the test's own folder."""
+        try:
+            os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        except PermissionError:
+            self.skipTest("device nodes cannot be made here (mknod is not permitted)")
 
     def test_a_rotation_that_fails_at_any_step_keeps_every_part_and_each_one_closes_its_file(self):
         log = os.path.join(self.dir, "run.log")
@@ -405,6 +504,24 @@ class Persistence(StoreCase, unittest.TestCase):
         refused(self.path, json.dumps({"accounts": {"alice": alice}}), b"does not fit 64 bits")
         refused(self.path, '{"accounts": ' + "[" * 100000 + "]" * 100000 + "}", b"nested too deeply")
         self.assertEqual(os.listdir(self.dir), [])
+        # What is not a file of the server's own at the store's names (a link, a FIFO, a device,
+        # another user's file) is refused before anything changes, and left as it is.
+        database = os.path.join(self.dir, "accounts.sqlite3")
+        outside = self.folder("outside")
+        for name, plant in (("", lambda p: os.symlink(os.path.join(outside, "db"), p)), ("-wal", os.mkfifo),
+                            (".migrating", self.device), ("", self.others)):
+            with self.subTest(name):
+                plant(database + name)
+                before = os.lstat(database + name)
+                proc = subprocess.run([sys.executable, os.path.join(ROOT, "server.py"), "--port", "0", "--game-port",
+                                       "0", "--accounts", database, "--log", os.devnull, "--exit-with-stdin"],
+                                      input=b"", capture_output=True, timeout=PATIENCE)
+                self.assertEqual(proc.returncode, 2, proc.stderr)
+                self.assertIn(b"not this server's own; it is left as it is", proc.stderr)
+                self.assertTrue(os.path.samestat(os.lstat(database + name), before))
+                self.assertEqual(sorted(os.listdir(self.dir)), sorted(["outside", "accounts.sqlite3" + name]))
+                os.unlink(database + name)
+        self.assertEqual(os.listdir(outside), [])
 
     def test_a_write_on_a_full_disk_is_told_as_such_and_changes_nothing(self):
         for connection in (lambda db: db, OlderPython):

@@ -149,12 +149,22 @@ class StateFolder(StoreCase, unittest.TestCase):
             self.assertEqual(self.register(client, name, address)[0], 0, address)
         with open(os.path.join(self.mail, "ingo.txt")) as f:
             self.assertIn("To: i@n@go.org\n", f.read())
-        # The planted link is replaced by the mail, never written through.
-        result, _ = self.register(client, "carol", "carol@example.org")
-        self.assertEqual(result, 0)
+        # What is planted at a mail's name is not the server's: never written through, nor
+        # replaced; the registration is refused until its owner takes it away.
+        carol_mail = os.path.join(self.mail, "carol.txt")
+        fifo = os.path.join(self.mail, "dora.txt")
+        os.mkfifo(fifo)
+        for name, planted in (("carol", carol_mail), ("dora", fifo)):
+            before = os.lstat(planted)
+            self.assertEqual(self.register(client, name, name + "@example.org")[0], NOT_AVAILABLE, name)
+            self.assertTrue(os.path.samestat(os.lstat(planted), before), name)
         with open(outside) as f:
             self.assertEqual(f.read(), "untouched")
-        carol_mail = os.path.join(self.mail, "carol.txt")
+        self.assertEqual(sorted(os.listdir(self.mail)), ["carol.txt", "dora.txt", "frank.txt", "gerda.txt",
+                                                         "hanna.txt", "ingo.txt", "jonas.txt"])
+        os.unlink(carol_mail)
+        result, _ = self.register(client, "carol", "carol@example.org")
+        self.assertEqual(result, 0)
         self.assertTrue(stat.S_ISREG(os.lstat(carol_mail).st_mode))
         with open(carol_mail) as f:
             self.assertIn("To: carol@example.org\n", f.read())
@@ -182,8 +192,12 @@ class StateFolder(StoreCase, unittest.TestCase):
         for left in (".dave.txt.0123456789ab", "dave.txt", "notes.md"):
             with open(os.path.join(self.mail, left), "w") as f:
                 f.write("To: dave@example.org\n")
+        # Under such names, what is not a file of the server's own is left as it is.
+        os.mkfifo(os.path.join(self.mail, "fred.txt"))
+        os.symlink(os.path.join(self.mail, "notes.md"), os.path.join(self.mail, ".fred.txt.0123456789ab"))
         server = self.start()
-        self.assertEqual(sorted(os.listdir(self.mail)), ["carol.txt", "notes.md"])
+        self.assertEqual(sorted(os.listdir(self.mail)),
+                         [".fred.txt.0123456789ab", "carol.txt", "fred.txt", "notes.md"])
         self.assertEqual(self.register(self.connect(server), "dave", "dave@example.org")[0], 0)
         server.stop()
         # A folder that is a link is refused, for the mail and for the clearing alike.
@@ -194,7 +208,8 @@ class StateFolder(StoreCase, unittest.TestCase):
             f.write("kept")
         server = self.start()
         self.assertEqual(self.register(self.connect(server), "erin", "erin@example.org")[0], NOT_AVAILABLE)
-        self.assertEqual(sorted(os.listdir(elsewhere)), ["carol.txt", "dave.txt", "notes.md", "zed_1.txt"])
+        self.assertEqual(sorted(os.listdir(elsewhere)), [".fred.txt.0123456789ab", "carol.txt", "dave.txt",
+                                                         "fred.txt", "notes.md", "zed_1.txt"])
 
     def test_a_log_that_cannot_be_written_does_not_stop_the_service(self):
         server = ServerProcess("--log", "/dev/full", workdir=self.dir)   # the later --log holds
