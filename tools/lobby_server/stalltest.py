@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """How long the heaviest request of each kind holds the server: another client's echo delay
-while one player sends it, with its targets reading their connections and with them not reading.
+while one player sends it, with its targets reading their connections and with them not reading,
+and while one player sends a burst of one small request, as many as one write of 64 KiB holds.
 
     python3 tools/lobby_server/stalltest.py [--accounts 10000] [--repeat 5]
 
@@ -8,6 +9,7 @@ Starts the server on loopback with a store of that many accounts (each with a fe
 follows) and a small shop, logs in the players each request names, and sends each request
 --repeat times while a guest echoes Alive as fast as the server answers. Prints, per request,
 the worst and the median echo delay in milliseconds, and the bytes its targets were sent over all repeats.
+The bursts follow, each --repeat times, with the sender reading every answer.
 A benchmark, not a test: the figures depend on the machine.
 """
 
@@ -32,6 +34,8 @@ COPIES = 16000              # one id this many times: the largest list a frame h
 TARGETS = 42                # players the challenges and gifts name
 SMALL_RECEIVE_BUFFER = 4096  # bytes: a target that does not read fills this and stops
 ALIVE = rc.message(44, rc.integer(-1))
+BURST_END = rc.message(44, rc.integer(-2))   # answered after every request of a burst before it
+BURST_BYTES = 1 << 16      # one write: as much as the server reads at once
 
 
 def write_store(path, count):
@@ -167,6 +171,117 @@ def measure(port, reading, repeat):
     return rows
 
 
+def small_requests():
+    """(name, one request) of each kind of small request the lobby answers."""
+    ints = lambda *values: [rc.integer(v) for v in values]  # noqa: E731
+    return [
+        ("Alive", ALIVE),
+        ("GetKeyValue", rc.GET_KEY_VALUE_GUEST),
+        ("GetRandomKey", rc.get_random_key("load000001")),
+        ("ListPlayers, all, 100 rows", rc.message(19, *ints(0, 0, 100), rc.text(""), *ints(0, 0))),
+        ("ListPlayers, all, header", rc.message(19, *ints(0, -1, 0), rc.text(""), *ints(0, 0))),
+        ("ListPlayers, followed, 100 rows", rc.message(19, *ints(64, 0, 100), rc.text(""), *ints(0, 0))),
+        ("GetTournamentScores, 10 players", rc.message(14, rc.int_list(list(range(1001, 1011))), *ints(2, 1))),
+        ("GetLatestGameSessions", rc.message(74, *ints(64, 6))),
+        ("GetAchievementList", rc.message(10, *ints(0, 5, 0, 64))),
+        ("GetPlayerImage", rc.message(84, *ints(1001, 0))),
+        ("GetGameSessionPlayers", rc.message(18, rc.long_integer(1))),
+        ("GetImageAndLink", rc.message(51, rc.text("moregames"), rc.text(""))),
+        ("GetWalletBalance", rc.message(90)),
+        ("GetShopItemGroups", rc.message(92, *ints(0))),
+        ("GetShopItems, 100 rows", rc.message(96, *ints(0, 100, 0))),
+        ("GetAvailableShopItemDatas", rc.ITEM_DATAS),
+        ("GetShopItemData, 32 KiB", rc.message(88, *ints(201, 0, 32768))),
+        ("GetShopItemImage, 4 ids", rc.message(99, rc.int_list([11, 12, 21, 31]), *ints(1))),
+        ("BuyItem", rc.message(102, *ints(11, 0))),
+        ("GetPossibleGiftItems", rc.message(113, *ints(1001))),
+    ]
+
+
+class Answers:
+    """Reads one connection's answers as fast as they come, in order, until BURST_END: the
+    server closes a sender that leaves more than its output bound unread."""
+
+    def __init__(self, client):
+        self.sock = client.sock
+        self.buf = bytearray(1 << 22)
+        self.start = self.end = 0
+
+    def until_end(self):
+        """The bytes of the answers read, BURST_END included."""
+        size = 0
+        while True:
+            while True:
+                total = rc.total_length(self.buf[self.start:min(self.end, self.start + 8)])
+                if total is None or self.end - self.start < total:
+                    break
+                self.start += total
+                size += total
+                if self.buf[self.start - total:self.start] == BURST_END:
+                    return size
+            if self.start:   # what is left of a message goes to the front
+                self.buf[:self.end - self.start] = self.buf[self.start:self.end]
+                self.start, self.end = 0, self.end - self.start
+            try:
+                got = self.sock.recv_into(memoryview(self.buf)[self.end:])
+            except ConnectionResetError:
+                got = 0
+            if not got:
+                raise ConnectionError("closed by the server")
+            self.end += got
+
+
+def burst_sender(port):
+    sender = rc.RawClient(port)
+    sender.send(rc.CONNECTION + rc.GUEST_LOGIN)
+    sender.expect(rc.CONNECT_ACK_ID)
+    sender.expect(rc.LOGIN_ACK_ID)
+    return sender
+
+
+def send_quietly(client, data):
+    try:
+        client.send(data)
+    except OSError:   # closed by the server meanwhile: told by the reading
+        pass
+
+
+def measure_bursts(port, repeat):
+    """Rows of (name, worst, median, bytes the sender got per burst, or None when the server
+    closed it: more than its output bound waited)."""
+    sender = burst_sender(port)
+    answers = Answers(sender)
+    echo = Echo(port)
+    echo.start()
+    rows = []
+    for name, request in small_requests():
+        burst = request * ((BURST_BYTES - len(BURST_END)) // len(request))
+        worst, medians, got = 0.0, [], 0
+        for _ in range(repeat):
+            echo.delays.clear()
+            # Sent beside the reading: a server waits for its answers to be read before it reads on.
+            writer = threading.Thread(target=send_quietly, args=(sender, burst + BURST_END))
+            writer.start()
+            try:
+                got += answers.until_end()
+            except ConnectionError:
+                got = None
+            writer.join()
+            time.sleep(0.05)   # a few more echoes after the burst was answered
+            worst = max(worst, max(echo.delays))
+            medians.append(statistics.median(echo.delays))
+            if got is None:
+                sender.close()
+                sender = burst_sender(port)
+                answers = Answers(sender)
+                break
+        rows.append(("%s x %d" % (name, len(burst) // len(request)), worst * 1000,
+                     statistics.median(medians) * 1000, got if got is None else got // repeat))
+    echo.stop()
+    sender.close()
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--accounts", type=int, default=10000)
@@ -180,6 +295,11 @@ def main():
                 for name, worst, median, sent in measure(port, reading, args.repeat):
                     print("  %-45s worst %7.1f ms  median %6.1f ms%s" % (
                         name, worst, median, "" if sent is None else "  targets got %d bytes" % sent))
+            print("bursts of %d bytes in one write, the sender reading; %d stored accounts" % (
+                BURST_BYTES, args.accounts))
+            for name, worst, median, got in measure_bursts(port, args.repeat):
+                print("  %-45s worst %7.1f ms  median %6.1f ms  %s" % (
+                    name, worst, median, "sender closed" if got is None else "sender got %d bytes" % got))
         finally:
             proc.stdin.close()
             proc.wait(60)

@@ -1,6 +1,10 @@
 """One client connection: reads and frames its stream, runs its timers (idle probe and
 close, incomplete message, handshake, login, redirect) and bounds what waits to be sent to it.
 
+What one read brings is handled in turns of at most MESSAGES_PER_TURN messages and TURN_TIME
+(and one message): between them every other connection is served, so that one write of many
+small requests holds nobody else. The connection's own answers keep their order.
+
 Writes never block the caller: a relay from another connection only appends to this
 transport's buffer. A connection whose buffer passes the bound, or that stays above the
 transport's high-water mark longer than the drain time-out, is closed.
@@ -17,6 +21,12 @@ import time
 from . import messages
 from .catalogue import loggable_bytes, name_of
 from .wire import FrameReader, FramingError
+
+MESSAGES_PER_TURN = 16
+TURN_TIME = 0.002   # seconds
+# Passes of the loop a turn gives way for: a connection woken by its input runs on the third
+# (its socket's callback, its reader's wake-up, its own task).
+PASSES_GIVEN = 3
 
 
 def _message_id(data):
@@ -137,9 +147,15 @@ class Connection:
             frames = self.framer.feed(data)
         except FramingError as err:
             frames, fault = err.frames, err
+        turn_began, handled = now, 0
         for frame in frames:
+            if handled >= MESSAGES_PER_TURN or self._loop.time() - turn_began >= TURN_TIME:
+                for _ in range(PASSES_GIVEN):
+                    await asyncio.sleep(0)   # the others' turn
+                turn_began, handled = self._loop.time(), 0
             if self.closed:
                 return
+            handled += 1
             self._framed += len(frame.data)
             self.request_at = self.reader.arrival(self._framed)
             pending = self.service.on_frame(self, frame)
@@ -152,6 +168,7 @@ class Connection:
                     self.answering = None
                 if self.server.stopping:
                     return
+                turn_began, handled = self._loop.time(), 0   # the others were served meanwhile
         if fault is not None:
             self.log.violation(self, "framing: %s" % fault.reason, fault.data)
             self.close("framing error")
@@ -159,7 +176,8 @@ class Connection:
         if not self.framer.pending:
             self.partial_since = None
         elif frames or self.partial_since is None:
-            self.partial_since = now
+            # From when it reads again: the rest may have come while its messages were handled.
+            self.partial_since = self._loop.time()
 
     # ---- timers ----
 

@@ -151,22 +151,33 @@ class Persistence(StoreCase, unittest.TestCase):
         self.assertNotIn(self.login(second, "charlie3")[1], (alpha_id, bravo_id, guest_id))
 
     def test_a_follow_the_store_cannot_take_is_answered_as_not_made_and_is_not_kept(self):
-        first = self.start("--account", "alpha1:pw", "--account", "bravo2:pw")
+        # The lock wait (BUSY_TIMEOUT) is longer than a started message may stay incomplete.
+        first = self.start("--account", "alpha1:pw", "--account", "bravo2:pw", "--partial-timeout", "4")
         alpha, alpha_id = self.login(first, "alpha1")
         bravo, bravo_id = self.login(first, "bravo2")
 
+        request = rc.message(21, rc.integer(alpha_id), rc.integer(bravo_id), rc.integer(1), rc.integer(0),
+                             rc.text(""))
+
         def follow():
-            bravo.send(rc.message(21, rc.integer(alpha_id), rc.integer(bravo_id), rc.integer(1), rc.integer(0),
-                                  rc.text("")))
+            bravo.send(request)
             return bravo.expect(BUDDY_ACK, 30).int(3)
         # Another process holds the store's write lock until the server gives up waiting for it.
         other = sqlite3.connect(os.path.join(self.dir, "accounts.sqlite3"), isolation_level=None)
         other.execute("BEGIN IMMEDIATE")
-        refused = follow()
+        # A message begun behind the follow and ended while the follow waits is whole by the
+        # time the server reads on: it is answered, not closed as incomplete.
+        echo = rc.message(44, rc.integer(-5))
+        bravo.send(request + echo[:3])
+        first.wait_for("in", name="BuddyRequest")
+        bravo.send(echo[3:])
+        refused = bravo.expect(BUDDY_ACK, 30).int(3)
+        bravo.expect_bytes(echo)
         other.execute("ROLLBACK")
         other.close()
         self.assertEqual(refused, 1, "acknowledged as still not followed")
         self.assertEqual(len(first.events("store_error")), 1)
+        self.assertEqual(first.violations(), [])
         self.assertEqual(self.everyone(alpha)["alpha1"][1], 0)
         self.assertEqual(first.stop(), 0)
         second = self.start()

@@ -1,6 +1,9 @@
 """Bad input and misbehaving clients: each case must leave the server serving others."""
 
+import json
 import socket
+import subprocess
+import sys
 import threading
 import time
 import unittest
@@ -8,7 +11,10 @@ import unittest
 from tests import rawclient as rc
 from tests.controlclient import ControlClient
 from tests.patience import PATIENCE
+from tests.serverproc import SERVER
 from tests.test_match import MatchCase, event
+
+BURST = 2000   # requests in one write; their log lines are many times what a pipe holds
 
 
 class BadInput(MatchCase, unittest.TestCase):
@@ -188,3 +194,38 @@ class SlowReader(MatchCase, unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Burst(unittest.TestCase):
+    def test_a_burst_in_one_write_is_answered_in_order_while_another_connection_is_served(self):
+        # The log goes to a pipe this test reads: while it reads no more, the server stops at a
+        # line early in the burst, so another client's request is surely waiting when it goes on.
+        proc = subprocess.Popen([sys.executable, SERVER, "--port", "0", "--game-port", "0", "--exit-with-stdin"],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        log = (json.loads(line) for line in proc.stdout)
+
+        def stop():
+            proc.stdin.close()
+            for _ in log:   # the server writes on until it ends
+                pass
+            proc.wait(PATIENCE)
+            proc.stdout.close()
+        self.addCleanup(stop)
+        port = next(r for r in log if r["event"] == "ready")["lobby_port"]
+        a, _id, _name = rc.guest(port)   # L1
+        self.addCleanup(a.close)
+        b, _id, _name = rc.guest(port)   # L2
+        self.addCleanup(b.close)
+        a.send(b"".join(rc.message(44, rc.integer(-n)) for n in range(1, BURST + 1)))
+        next(r for r in log if r["event"] == "in" and r["conn"] == "L1" and r.get("name") == "Alive")
+        b.send(rc.message(44, rc.integer(-BURST - 1)))
+        answered = []   # the connection of each Alive answer, in the order the server wrote them
+        for record in log:
+            if record["event"] == "out" and record["name"] == "Alive":
+                answered.append(record["conn"])
+                if answered.count("L1") == BURST and "L2" in answered:
+                    break
+        self.assertLess(answered.index("L2"), len(answered) - 1, "the other connection waited for the whole burst")
+        for n in range(1, BURST + 1):
+            a.expect_bytes(rc.message(44, rc.integer(-n)))
+        b.expect_bytes(rc.message(44, rc.integer(-BURST - 1)))
