@@ -10,7 +10,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from lobbyserver.accounts import StoreError  # noqa: E402
-from lobbyserver.app import Config, serve  # noqa: E402
+from lobbyserver.app import Config, serve, unwatchable_input  # noqa: E402
 from lobbyserver.eventlog import LOG_KEPT, LogError, RotatingFile  # noqa: E402
 from lobbyserver.packs import PackError  # noqa: E402
 from lobbyserver.probe import probe  # noqa: E402
@@ -138,6 +138,11 @@ def main(argv=None):
         print("lobby server probe: %s" % text, file=sys.stdout if status == 0 else sys.stderr)
         return status
     cfg = _config(args)
+    reason = unwatchable_input() if cfg.exit_with_stdin else None
+    if reason is not None:
+        print("lobby server: --exit-with-stdin cannot wait for the end of standard input: %s; "
+              "start it with a pipe as standard input, or without the option" % reason, file=sys.stderr)
+        return 2
     # The state folder holds the accounts, their mail and the log: readable by the owner only.
     os.umask(0o077)
     try:

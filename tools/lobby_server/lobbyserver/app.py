@@ -6,6 +6,7 @@ import gc
 import itertools
 import json
 import os
+import selectors
 import sys
 import time
 import traceback
@@ -18,6 +19,7 @@ from .game import GameService
 from .listener import DESCRIPTOR_MARGIN, ConnectionBudget, Listener, open_descriptors, raise_descriptor_limit
 from .lobby import LobbyService
 from .mail import clear_orphans
+from .ownfiles import kind
 from .packs import load_languages, load_theme
 from .shopcatalogue import Catalogue, load_catalogue
 from .wire import MAX_FRAME, MAX_GAME_PAYLOAD
@@ -207,6 +209,26 @@ class Server:
         for conn in list(self.connections.values()):
             if which(conn):
                 conn.close("server shutdown")
+
+
+def unwatchable_input():
+    """Why the loop cannot wait for the end of standard input, or None. The system's poll
+    refuses regular files and some devices (/dev/null): they are at their end at once, or
+    never, and tell neither."""
+    fd = 0
+    try:
+        status = os.fstat(fd)
+    except OSError:
+        return "it is closed"
+    selector = selectors.DefaultSelector()
+    try:
+        selector.register(fd, selectors.EVENT_READ)
+    except (OSError, ValueError) as err:
+        name = os.devnull if os.path.samestat(status, os.stat(os.devnull)) else kind(status)
+        return "it is %s, which cannot be waited on (%s)" % (name, getattr(err, "strerror", None) or err)
+    finally:
+        selector.close()
+    return None
 
 
 def _stop_at_end_of_input(stop_event):

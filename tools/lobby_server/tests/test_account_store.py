@@ -534,6 +534,21 @@ class Persistence(StoreCase, unittest.TestCase):
                 os.unlink(database + name)
         self.assertEqual(os.listdir(outside), [])
 
+    def test_a_standard_input_whose_end_cannot_be_waited_for_stops_the_start_naming_it(self):
+        # The system's poll refuses a regular file and /dev/null, at their end at once or never.
+        given = os.path.join(self.dir, "input")
+        with open(given, "w") as f:
+            f.write("x")
+        for path, words in ((os.devnull, b"it is /dev/null"), (given, b"it is a regular file")):
+            with open(path, "rb") as source:
+                proc = subprocess.run([sys.executable, os.path.join(ROOT, "server.py"), "--port", "0", "--game-port",
+                                       "0", "--accounts", self.path, "--log", os.path.join(self.dir, "server.log"),
+                                       "--exit-with-stdin"], stdin=source, capture_output=True, timeout=PATIENCE)
+            self.assertEqual(proc.returncode, 2, proc.stderr)
+            self.assertIn(b"--exit-with-stdin cannot wait for the end of standard input: " + words, proc.stderr)
+            self.assertNotIn(b"Traceback", proc.stderr)
+            self.assertEqual(os.listdir(self.dir), ["input"])   # before anything is made
+
     def test_a_write_on_a_full_disk_is_told_as_such_and_changes_nothing(self):
         for connection in (lambda db: db, OlderPython):
             with self.subTest(connection=connection.__name__):
