@@ -334,19 +334,30 @@ class Persistence(StoreCase, unittest.TestCase):
                     self.assertGreater(sum(map(len, lines)), 2000)
                     self.assertEqual(json.loads(lines[-1])["event"], "shutdown")
         # A link to a file, or to nothing, is refused: moving the file would rename elsewhere.
+        # So is another user's file.
         folder = self.folder("links")
         with open(os.path.join(folder, "target"), "w") as f:
             f.write("kept")
-        for target, words in (("target", b"symbolic link to a file"), ("nothing", b"symbolic link")):
-            link = os.path.join(folder, "to-" + target)
-            os.symlink(os.path.join(folder, target), link)
+        cases = [("to-target", b"symbolic link to a file"), ("to-nothing", b"symbolic link")]
+        os.symlink(os.path.join(folder, "target"), os.path.join(folder, "to-target"))
+        os.symlink(os.path.join(folder, "nothing"), os.path.join(folder, "to-nothing"))
+        if os.geteuid() == 0:
+            self.others(os.path.join(folder, "others"))
+            cases.append(("others", b"a file of user 65534"))
+
+        def state(name):
+            status = os.lstat(os.path.join(folder, name))
+            return status.st_ino, status.st_mode, status.st_uid, status.st_size, status.st_mtime_ns
+        for name, words in cases:
+            before = state(name)
             proc = subprocess.run([sys.executable, os.path.join(ROOT, "server.py"), "--port", "0", "--game-port",
-                                   "0", "--log", link, "--exit-with-stdin"], input=b"", capture_output=True,
-                                  timeout=PATIENCE)
+                                   "0", "--log", os.path.join(folder, name), "--exit-with-stdin"], input=b"",
+                                  capture_output=True, timeout=PATIENCE)
             self.assertEqual(proc.returncode, 2, proc.stderr)
             self.assertIn(words, proc.stderr)
             self.assertNotIn(b"Traceback", proc.stderr)
-        self.assertEqual(sorted(os.listdir(folder)), ["target", "to-nothing", "to-target"])
+            self.assertEqual(state(name), before)
+        self.assertEqual(sorted(os.listdir(folder)), sorted(["target"] + [name for name, _ in cases]))
         with open(os.path.join(folder, "target")) as f:
             self.assertEqual(f.read(), "kept")
 
@@ -375,6 +386,18 @@ class Persistence(StoreCase, unittest.TestCase):
                 (os.rmdir if os.path.isdir(os.path.join(folder, name)) else os.unlink)(os.path.join(folder, name))
                 stream.write("x" * 40 + "\n")
                 self.assertEqual(sorted(os.listdir(folder)), ["log", "log.1"])
+        # Nor while its own name holds another file than the one it writes.
+        folder = self.folder("taken")
+        stream = RotatingFile(os.path.join(folder, "log"), 100)
+        self.addCleanup(stream.close)
+        os.unlink(os.path.join(folder, "log"))
+        os.symlink(outside, os.path.join(folder, "log"))
+        with contextlib.redirect_stderr(io.StringIO()) as told:
+            for n in range(10):
+                stream.write("%02d" % n * 20 + "\n")
+        self.assertEqual(os.listdir(folder), ["log"])
+        self.assertTrue(os.path.islink(os.path.join(folder, "log")))
+        self.assertIn("no longer the file it writes", told.getvalue())
         with open(outside) as f:
             self.assertEqual(f.read(), "kept")
 
