@@ -169,7 +169,7 @@ def _own_only(path):
     when an older server left them open to all. Only others' access goes; the owner's stays
     as he set it. Only files of the server's own (_not_writable refused any other)."""
     for name in (path, path + "-wal", path + "-shm"):
-        if os.path.lexists(name) and foreign(name) is None:
+        if os.path.lexists(name):
             mode = stat.S_IMODE(os.lstat(name).st_mode)
             if mode & 0o077:
                 os.chmod(name, mode & 0o700)
