@@ -16,6 +16,7 @@ from . import messages
 from .accounts import PendingWrite
 from .bounds import MAX_CHALLENGE_TARGETS, MAX_LATEST_SESSIONS, MAX_LIST_ROWS, once_each
 from .catalogue import by_name
+from .relations import RunRelations
 from .standings import Standings
 
 ONLINE, FOLLOWED, BLOCKED = 0x1, 0x10, 0x100
@@ -39,7 +40,7 @@ def picture(user_id, size=8):
 
 
 class LobbyPages:
-    """Mixed into LobbyService: uses self.online_clients(), self.server, self.log."""
+    """Mixed into LobbyService: uses self.clients, self.by_user, self.server, self.log."""
 
     def page_handlers(self):
         return by_name({
@@ -61,30 +62,34 @@ class LobbyPages:
         return account if isinstance(account, str) and self.accounts.get(account) is not None else None
 
     def _entry(self, client):
-        """(user id, name, stored account or None, online) of a logged-in client."""
-        return (client.user_id, client.name, self._stored(client), True)
+        """(user id, name, stored account or None, the LobbyClient or None when offline) of a
+        logged-in client."""
+        return (client.user_id, client.name, self._stored(client), client)
 
-    def _offline_entries(self, wanted):
-        """The stored accounts nobody is logged in to, by name, with their ids."""
-        return [(self.account_id(name), name, name, False) for name in sorted(self.accounts.accounts)
+    def _offline_entries(self, wanted, names=None):
+        """The stored accounts (of names, else all) nobody is logged in to, by name, with their ids."""
+        return [(self.account_id(name), name, name, None)
+                for name in sorted(self.accounts.accounts if names is None else names)
                 if self.online.get(name) is None and wanted in name.lower()]
 
     def _account_of(self, user_id):
         return self.accounts.name_of(user_id)
 
-    def _memory(self, field):
-        """user id -> set of user ids followed ("follows") or blocked ("blocks") that the store
-        does not keep (a guest on either side); for this run only."""
-        return self.__dict__.setdefault("_" + field, {})
+    def _run_relations(self, field):
+        """The follows ("follows") or blocks ("blocks") the store does not keep (RunRelations)."""
+        return self.__dict__.setdefault("_run_" + field, RunRelations())
 
     def _related_ids(self, user_id, account, field):
-        ids = set(self._memory(field).get(user_id, ()))
+        ids = set(self._run_relations(field).held_by(user_id))
         ids.update(self.account_id(name) for name in self.accounts.names(account, field) if account)
         return ids
 
     def blocks(self, client, user_id):
         """Whether the logged-in client has blocked that player."""
-        return user_id in self._related_ids(client.user_id, self._stored(client), "blocks")
+        if user_id in self._run_relations("blocks").held_by(client.user_id):
+            return True
+        account, other = self._stored(client), self._account_of(user_id)
+        return bool(account and other) and other in self.accounts.names(account, "blocks")
 
     async def _set_relation(self, client, target_id, field, on):
         """Whether the relation now stands as asked: False when the store could not take it or
@@ -104,18 +109,22 @@ class LobbyPages:
                 self.log.write("store_error", conn=client.conn.name, error=str(err))
                 return False
             return True
-        ids = self._memory(field).setdefault(client.user_id, set())
-        if on:
-            ids.add(target_id)
-        else:
-            ids.discard(target_id)
+        self._run_relations(field).set(client.user_id, target_id, on)
         return True
 
+    def forget_player(self, client):
+        """The client's login ended: no list shows it."""
+        if self.by_user.get(client.user_id) is client:
+            del self.by_user[client.user_id]
+
     def _followers(self, user_id, account):
-        count = sum(user_id in ids for ids in self._memory("follows").values())
+        count = self._run_relations("follows").holders(user_id)
         if account:
             count += self.standings().followers[account]
         return count
+
+    def _following(self, user_id, account):
+        return len(self._run_relations("follows").held_by(user_id)) + len(self.accounts.names(account, "follows"))
 
     def standings(self):
         """The stored accounts' scores and follower counts (Standings), made once and then
@@ -158,23 +167,23 @@ class LobbyPages:
         own = self._score(user_id, account)
         return 1 + self.standings().higher(own), own
 
-    def _item(self, entry, asker):
-        user_id, name, account, online = entry
+    def _item(self, entry, followed, blocked):
+        """A list row; followed and blocked: the ids the asker follows and blocks."""
+        user_id, name, account, client = entry
         wins, losses, ties = self.record_of(user_id, account)
-        flags = ONLINE | self._busy_flag(user_id) if online else 0
-        asker_account = self._stored(asker)
-        if user_id in self._related_ids(asker.user_id, asker_account, "follows"):
+        flags = 0 if client is None else ONLINE | (BUSY_FLAG if self._busy(client) else 0)
+        if user_id in followed:
             flags |= FOLLOWED
-        if user_id in self._related_ids(asker.user_id, asker_account, "blocks"):
+        if user_id in blocked:
             flags |= BLOCKED
         profile = self.accounts.get(account) if account else None
         location = profile.get("location", "") if profile else ""
         comment = profile.get("comment", "") if profile else ""
-        following = len(self._related_ids(user_id, account, "follows"))
         rank, score = self._rank_and_score(user_id, account)
         # Values 1-3 of the statistics: the score and the rank the player's card shows.
         return [user_id, name, "", "", location, flags, comment,
-                [score, rank, 0, wins, losses, ties, self._followers(user_id, account), following]]
+                [score, rank, 0, wins, losses, ties, self._followers(user_id, account),
+                 self._following(user_id, account)]]
 
     def _send_list(self, client, kind, first, count, players, groups=()):
         conn = client.conn
@@ -183,7 +192,12 @@ class LobbyPages:
                       {"count": len(players), "first": first, "kind": kind, "groups": list(groups)})
             return
         chosen = players[first:first + max(count, 0)]
-        conn.send(messages.player_list(len(players), first, kind, [self._item(p, client) for p in chosen], []),
+        # The asker's relations are read once for all rows, not once a row.
+        account = self._stored(client)
+        followed = self._related_ids(client.user_id, account, "follows")
+        blocked = self._related_ids(client.user_id, account, "blocks")
+        conn.send(messages.player_list(len(players), first, kind,
+                                       [self._item(p, followed, blocked) for p in chosen], []),
                   {"count": len(players), "first": first, "kind": kind, "items": [p[0] for p in chosen]})
         for player in chosen:
             self._send_picture(conn, player[0])
@@ -217,10 +231,8 @@ class LobbyPages:
             players = [self._entry(client)]
         elif kind == KIND_FOLLOWED:
             followed = self._related_ids(client.user_id, self._stored(client), "follows")
-            online = [self._entry(c) for c in self._clients()]
-            online_ids = {o[0] for o in online}
-            on = [e for e in online if e[0] in followed and wanted in e[1].lower()]
-            off = [e for e in self._offline_entries(wanted) if e[0] in followed and e[0] not in online_ids]
+            on = [self._entry(c) for c in self._clients() if c.user_id in followed and wanted in c.name.lower()]
+            off = self._offline_entries(wanted, {self._account_of(i) for i in followed} - {None})
             players = on + off
             # Grouped as the global list is: a followed player is shown where he really is.
             groups = self._groups(on, off) if players else ()
@@ -293,8 +305,8 @@ class LobbyPages:
         session = client.session
         players = []
         if session is not None and session.id == fields["session"]:
-            by_id = {c.user_id: c for c in self._clients()}
-            players = [self._entry(by_id[s.user_id]) for s in session.slots if s.user_id in by_id]
+            online = [self.by_user.get(s.user_id) for s in session.slots]
+            players = [self._entry(c) for c in online if c is not None]
         self._send_list(client, KIND_GAME_SESSION, 0, len(players), players)
 
     def _player_image(self, client, fields):
@@ -318,9 +330,8 @@ class LobbyPages:
             client.conn.send(messages.challenge_response(REFUSED, app, 0, client.user_id, "", ""),
                              {"answer": REFUSED, "responder": 0})
             return
-        by_id = {c.user_id: c for c in self._clients()}
         for target_id in targets:
-            target = by_id.get(target_id)
+            target = self.by_user.get(target_id)
             if target is client:
                 continue
             # Without asking the target: offline for an unknown one, busy for one in the queue or a match.
@@ -349,16 +360,13 @@ class LobbyPages:
 
     def _name_of(self, user_id):
         """The name of a logged-in player or a stored account, else empty."""
-        online = next((c.name for c in self._clients() if c.user_id == user_id), None)
-        return online or self._account_of(user_id) or ""
+        online = self.by_user.get(user_id)
+        return (online.name if online is not None else None) or self._account_of(user_id) or ""
 
     def _busy(self, client):
+        """Whom a challenge finds busy (queued, or his game connection open, also on the chat
+        after a match); a list marks the same players with BUSY_FLAG."""
         return client.queued_app is not None or self.server.games.game_open(client)
-
-    def _busy_flag(self, user_id):
-        """BUSY_FLAG for a logged-in player whom a challenge would find busy (queued, or his game
-        connection open, also on the chat after a match), so that the list and the answer agree."""
-        return BUSY_FLAG if any(c.user_id == user_id and self._busy(c) for c in self._clients()) else 0
 
     def end_challenges(self, client, refusal, reason):
         """The client takes part in no challenge any more (it closed, logged out or was paired):
