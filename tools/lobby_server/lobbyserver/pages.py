@@ -4,7 +4,7 @@ past matches, challenges, language and theme packs. LobbyPages is a part of Lobb
 Player list kinds: 0 every logged-in player then every stored account nobody is logged in
 to (filtered by the text), 32 the asking player, 64 the players one follows, 256 the game
 session's players. Follows and blocks between stored accounts are kept in the store, the
-others (a guest on either side) for the run.
+others (a guest on either side) until that guest's login ends.
 """
 
 import asyncio
@@ -91,14 +91,19 @@ class LobbyPages:
         account, other = self._stored(client), self._account_of(user_id)
         return bool(account and other) and other in self.accounts.names(account, "blocks")
 
+    def _is_player(self, user_id):
+        """A stored account's id, or a logged-in player's."""
+        return self._account_of(user_id) is not None or user_id in self.by_user
+
     async def _set_relation(self, client, target_id, field, on):
-        """Whether the relation now stands as asked: False when the store could not take it or
-        the target is the client himself, None for a client that is not logged in (a relation is
-        kept under the user's id)."""
+        """Whether the relation stands now (the state asked for, or the one the store kept when
+        it could not take the change); None for a client that is not logged in (a relation is
+        kept under the user's id). Refused, and so not standing, to the client himself and to
+        an id that is no player: one kept for it would hold memory for nobody."""
         if client.user_id is None or not client.logged_in:
             self.log.write("relation_refused", conn=client.conn.name, kind=field)
             return None
-        if target_id == client.user_id:   # nobody follows or blocks himself
+        if target_id == client.user_id or not self._is_player(target_id):
             self.log.write("relation_refused", conn=client.conn.name, kind=field, player=target_id)
             return False
         target_account, account = self._account_of(target_id), self._stored(client)
@@ -107,15 +112,19 @@ class LobbyPages:
                 await self.accounts.set_relation(account, field, target_account, on, since=client.conn.request_at)
             except OSError as err:
                 self.log.write("store_error", conn=client.conn.name, error=str(err))
-                return False
-            return True
+                return not on
+            return on
         self._run_relations(field).set(client.user_id, target_id, on)
-        return True
+        return on
 
     def forget_player(self, client):
-        """The client's login ended: no list shows it."""
+        """The client's login ended: no list shows it, and a user id of that login alone (a
+        guest's, an external account's) takes the relations it is a side of with it."""
         if self.by_user.get(client.user_id) is client:
             del self.by_user[client.user_id]
+        if client.user_id is not None and self._stored(client) is None:
+            for field in ("follows", "blocks"):
+                self._run_relations(field).end(client.user_id)
 
     def _followers(self, user_id, account):
         count = self._run_relations("follows").holders(user_id)
@@ -246,14 +255,12 @@ class LobbyPages:
         if kind != 1 or action not in (0, 1):
             self.log.write("buddy_request_ignored", conn=client.conn.name, type=kind, action=action)
             return
-        stored = await self._set_relation(client, target, "follows", action == 0)
-        if stored is None:
+        stands = await self._set_relation(client, target, "follows", action == 0)
+        if stands is None:
             return
-        # One the store could not take is acknowledged as the state that still stands, which
-        # the client shows in place of the one it set when asking.
-        standing = action if stored else 1 - action
-        if target == client.user_id:
-            standing = 1   # not followed, whatever was asked
+        # Acknowledged as the state that stands, which the client shows in place of the one
+        # it set when asking: a follow the store could not take or that was refused is none.
+        standing = 0 if stands else 1
         client.conn.send(messages.buddy_request(target, client.user_id, 1, standing, "", ack=True),
                          {"player": target, "action": standing})
 

@@ -1,6 +1,6 @@
 """Follows or blocks the store does not keep: those with a guest or an external account on
-either side. Each is indexed both ways, so that a follower count is a look-up, not a walk over
-every player's relations."""
+either side, whose user id is that one login's own. Each is indexed both ways, so that a
+follower count is a look-up and the end of a login takes every relation it is a side of."""
 
 _NONE = frozenset()
 
@@ -25,6 +25,13 @@ class RunRelations:
         else:
             _discard(self._held, holder, target)
             _discard(self._holders, target, holder)
+
+    def end(self, user_id):
+        """Every relation of the user, held by him or held to him, is gone."""
+        for target in list(self.held_by(user_id)):
+            self.set(user_id, target, False)
+        for holder in list(self._holders.get(user_id, ())):
+            self.set(holder, user_id, False)
 
 
 def _discard(index, key, value):
