@@ -13,7 +13,7 @@ import time
 import zlib
 
 from . import messages
-from .accounts import PendingWrite
+from .accounts import MAX_PICTURE, PendingWrite
 from .bounds import MAX_CHALLENGE_TARGETS, MAX_LATEST_SESSIONS, MAX_LIST_ROWS, once_each
 from .catalogue import by_name
 from .relations import RunRelations
@@ -25,6 +25,8 @@ KIND_ALL, KIND_OWN, KIND_FOLLOWED, KIND_GAME_SESSION = 0, 32, 64, 256
 # Challenge answers: the client shows its text 6 for BUSY and 7 for OFFLINE.
 REFUSED, ACCEPTED, BUSY, OFFLINE = 0, 1, 2, 3
 MATCH_RETRY_DELAY = 1.0   # seconds between tries of a match result the store did not take
+DRAINED_OUTPUT = 64 * 1024   # bytes a drained output may still hold (asyncio's high-water mark)
+PICTURE_MESSAGE_MARGIN = 64   # bytes of a PlayerImage besides its picture, with room to spare
 
 
 def picture(user_id, size=8):
@@ -195,11 +197,12 @@ class LobbyPages:
                  self._following(user_id, account)]]
 
     def _send_list(self, client, kind, first, count, players, groups=()):
+        """Returns what to await for the rows' pictures (None for a header)."""
         conn = client.conn
         if first < 0:
             conn.send(messages.player_list(len(players), first, kind, [], list(groups)),
                       {"count": len(players), "first": first, "kind": kind, "groups": list(groups)})
-            return
+            return None
         chosen = players[first:first + max(count, 0)]
         # The asker's relations are read once for all rows, not once a row.
         account = self._stored(client)
@@ -208,13 +211,29 @@ class LobbyPages:
         conn.send(messages.player_list(len(players), first, kind,
                                        [self._item(p, followed, blocked) for p in chosen], []),
                   {"count": len(players), "first": first, "kind": kind, "items": [p[0] for p in chosen]})
-        for player in chosen:
-            self._send_picture(conn, player[0])
+        return self._send_pictures(conn, [p[0] for p in chosen]) if chosen else None
+
+    async def _send_pictures(self, conn, user_ids):
+        """Each picture once the output has room for it: a list of large pictures goes out as
+        fast as its client reads it, and never more of it waits than the output bound."""
+        for user_id in user_ids:
+            data = self._picture_message(user_id)
+            if not await conn.room_for(len(data)):
+                return
+            conn.send(data, {"player": user_id})
+
+    def _picture_message(self, user_id):
+        account = self._account_of(user_id)
+        image = (self.accounts.picture(account, self._picture_limit()) if account else None) or picture(user_id)
+        return messages.player_image(user_id, 0, image)
+
+    def _picture_limit(self):
+        """The largest own picture sent: one that fits the output bound beside what a drained
+        output may still hold (the transport's high-water mark) goes to a reading client."""
+        return min(MAX_PICTURE, self.cfg.max_output - DRAINED_OUTPUT - PICTURE_MESSAGE_MARGIN)
 
     def _send_picture(self, conn, user_id):
-        account = self._account_of(user_id)
-        image = (self.accounts.picture(account) if account else None) or picture(user_id)
-        conn.send(messages.player_image(user_id, 0, image), {"player": user_id})
+        conn.send(self._picture_message(user_id), {"player": user_id})
 
     @staticmethod
     def _groups(online, offline):
@@ -226,8 +245,7 @@ class LobbyPages:
         kind, first, count = fields["kind"], fields["first"], fields["count"]
         if count > MAX_LIST_ROWS:
             self.refused(client, "ListPlayers", count=count)
-            self._send_list(client, kind, first, 0, [])
-            return
+            return self._send_list(client, kind, first, 0, [])
         wanted = fields["filter"].lower()
         groups = ()
         if kind == KIND_ALL:
@@ -247,7 +265,7 @@ class LobbyPages:
             groups = self._groups(on, off) if players else ()
         else:
             players = []
-        self._send_list(client, kind, first, count, players, groups)
+        return self._send_list(client, kind, first, count, players, groups)
 
     async def _buddy_request(self, client, fields):
         # Field 0 the other player, 2 the type (1: follow), 3 the action (0 follow, 1 unfollow).
@@ -314,7 +332,7 @@ class LobbyPages:
         if session is not None and session.id == fields["session"]:
             online = [self.by_user.get(s.user_id) for s in session.slots]
             players = [self._entry(c) for c in online if c is not None]
-        self._send_list(client, KIND_GAME_SESSION, 0, len(players), players)
+        return self._send_list(client, KIND_GAME_SESSION, 0, len(players), players)
 
     def _player_image(self, client, fields):
         self._send_picture(client.conn, fields["a"])
