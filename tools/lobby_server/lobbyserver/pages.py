@@ -63,16 +63,18 @@ class LobbyPages:
         account = client.account
         return account if isinstance(account, str) and self.accounts.get(account) is not None else None
 
-    def _entry(self, client):
+    def _entry(self, player):
         """(user id, name, stored account or None, the LobbyClient or None when offline) of a
-        logged-in client."""
-        return (client.user_id, client.name, self._stored(client), client)
+        list's player: a logged-in LobbyClient, or the name of a stored account nobody is
+        logged in to. Made for the rows sent only: a list counts every player it matches."""
+        if isinstance(player, str):
+            return (self.account_id(player), player, player, None)
+        return (player.user_id, player.name, self._stored(player), player)
 
-    def _offline_entries(self, wanted, names=None):
-        """The stored accounts (of names, else all) nobody is logged in to, by name, with their ids."""
-        return [(self.account_id(name), name, name, None)
-                for name in sorted(self.accounts.accounts if names is None else names)
-                if self.online.get(name) is None and wanted in name.lower()]
+    def _offline(self, wanted, names=None):
+        """The stored accounts (of names, else all) nobody is logged in to, by name."""
+        return [name for name in sorted(self.accounts.accounts if names is None else names)
+                if self.online.get(name) is None and (not wanted or wanted in name.lower())]
 
     def _account_of(self, user_id):
         return self.accounts.name_of(user_id)
@@ -197,13 +199,14 @@ class LobbyPages:
                  self._following(user_id, account)]]
 
     def _send_list(self, client, kind, first, count, players, groups=()):
-        """Returns what to await for the rows' pictures (None for a header)."""
+        """players: as _entry takes them. Returns what to await for the rows' pictures (None
+        for a header)."""
         conn = client.conn
         if first < 0:
             conn.send(messages.player_list(len(players), first, kind, [], list(groups)),
                       {"count": len(players), "first": first, "kind": kind, "groups": list(groups)})
             return None
-        chosen = players[first:first + max(count, 0)]
+        chosen = [self._entry(p) for p in players[first:first + max(count, 0)]]
         # The asker's relations are read once for all rows, not once a row.
         account = self._stored(client)
         followed = self._related_ids(client.user_id, account, "follows")
@@ -249,17 +252,17 @@ class LobbyPages:
         wanted = fields["filter"].lower()
         groups = ()
         if kind == KIND_ALL:
-            online = [self._entry(c) for c in self._clients() if wanted in c.name.lower()]
-            offline = self._offline_entries(wanted)
+            online = [c for c in self._clients() if wanted in c.name.lower()]
+            offline = self._offline(wanted)
             players = online + offline
             # No match gets no groups, so the client shows its "no results" text.
             groups = self._groups(online, offline) if players else ()
         elif kind == KIND_OWN:
-            players = [self._entry(client)]
+            players = [client]
         elif kind == KIND_FOLLOWED:
             followed = self._related_ids(client.user_id, self._stored(client), "follows")
-            on = [self._entry(c) for c in self._clients() if c.user_id in followed and wanted in c.name.lower()]
-            off = self._offline_entries(wanted, {self._account_of(i) for i in followed} - {None})
+            on = [c for c in self._clients() if c.user_id in followed and wanted in c.name.lower()]
+            off = self._offline(wanted, {self._account_of(i) for i in followed} - {None})
             players = on + off
             # Grouped as the global list is: a followed player is shown where he really is.
             groups = self._groups(on, off) if players else ()
@@ -331,7 +334,7 @@ class LobbyPages:
         players = []
         if session is not None and session.id == fields["session"]:
             online = [self.by_user.get(s.user_id) for s in session.slots]
-            players = [self._entry(c) for c in online if c is not None]
+            players = [c for c in online if c is not None]
         return self._send_list(client, KIND_GAME_SESSION, 0, len(players), players)
 
     def _player_image(self, client, fields):
