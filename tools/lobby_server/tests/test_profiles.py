@@ -168,6 +168,13 @@ class StoredAccounts(MatchCase, unittest.TestCase):
         guest.lobby.send(make_challenge([carol]))
         response = guest.lobby.expect(CHALLENGE_RESPONSE)
         self.assertEqual((response.int(0), response.int(2), response.text(4)), (3, carol, "carol"))
+        # A block kept in the store holds as one made in this run: carol's of alice is her decline.
+        carol_online = AccountPlayer(self, self.port, "carol")
+        alice.lobby.send(make_challenge([carol]) + rc.ALIVE_MINUS_ONE)
+        response = alice.lobby.expect(CHALLENGE_RESPONSE)
+        self.assertEqual((response.int(0), response.int(2)), (0, carol))
+        alice.lobby.expect_bytes(rc.ALIVE_MINUS_ONE)
+        carol_online.lobby.expect_quiet()
 
     def test_a_finished_match_is_recorded_and_the_latest_matches_come_from_the_store(self):
         alice, bob = AccountPlayer(self, self.port, "alice"), AccountPlayer(self, self.port, "bob")
