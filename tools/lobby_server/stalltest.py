@@ -3,13 +3,18 @@
 while one player sends it, with its targets reading their connections and with them not reading,
 and while one player sends a burst of one small request, as many as one write of 64 KiB holds.
 
-    python3 tools/lobby_server/stalltest.py [--accounts 10000] [--repeat 5]
+    python3 tools/lobby_server/stalltest.py [--accounts 10000] [--repeat 5] [--online 5000]
+                                            [--relations 300000] [--crowd-only]
 
 Starts the server on loopback with a store of that many accounts (each with a few matches and
 follows) and a small shop, logs in the players each request names, and sends each request
 --repeat times while a guest echoes Alive as fast as the server answers. Prints, per request,
 the worst and the median echo delay in milliseconds, and the bytes its targets were sent over all repeats.
 The bursts follow, each --repeat times, with the sender reading every answer.
+Then, with --online guests logged in, the player lists of 100 rows (all, followed) of one guest
+who follows 100 of them, how long each took to answer (its pictures included) and the echo
+delays beside it, before and after that guest sent --relations follows and blocks of ids that
+are no player, and the server's memory (RSS) before, after them and after he left.
 A benchmark, not a test: the figures depend on the machine.
 """
 
@@ -17,6 +22,7 @@ import argparse
 import json
 import os
 import select
+import socket
 import statistics
 import subprocess
 import sys
@@ -36,6 +42,11 @@ SMALL_RECEIVE_BUFFER = 4096  # bytes: a target that does not read fills this and
 ALIVE = rc.message(44, rc.integer(-1))
 BURST_END = rc.message(44, rc.integer(-2))   # answered after every request of a burst before it
 BURST_BYTES = 1 << 16      # one write: as much as the server reads at once
+NOBODY = 10 ** 8            # ids from here on are no player's
+FOLLOWED = 100              # crowd players the lists' guest follows: a followed list of 100 rows
+RELATION_BATCH = 1000       # relations sent before the guest reads what came back
+# The crowd logs in and stays silent for the whole run: it is neither probed nor closed as idle.
+CROWD_IDLE = ["--idle-probe", "86400", "--idle-close", "86400"]
 
 
 def write_store(path, count):
@@ -57,7 +68,7 @@ def start_server(folder, accounts):
     catalogue = write_catalogue(folder)
     proc = subprocess.Popen([sys.executable, os.path.join(ROOT, "server.py"), "--port", "0", "--game-port", "0",
                              "--accounts", store, "--catalogue", catalogue, "--log", os.devnull,
-                             "--exit-with-stdin"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+                             "--exit-with-stdin"] + CROWD_IDLE, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     line = proc.stdout.readline()
     if not line:
         raise SystemExit("the server did not start")
@@ -282,24 +293,144 @@ def measure_bursts(port, repeat):
     return rows
 
 
+def rss_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+
+
+def list_request(kind, count, first=0):
+    return rc.message(19, rc.integer(kind), rc.integer(first), rc.integer(count), rc.text(""), rc.integer(0),
+                      rc.integer(0))
+
+
+def timed_lists(asker, echo, repeat):
+    """(name, answer median ms, answer worst ms, echo median ms, echo worst ms) of each list."""
+    rows = []
+    for name, request in (("ListPlayers, all, 100 rows", list_request(0, 100)),
+                          ("ListPlayers, followed, 100 rows", list_request(64, 100)),
+                          ("ListPlayers, all, header", list_request(0, 0, first=-1))):
+        answers, echoes = [], []
+        for _ in range(repeat):
+            echo.delays.clear()
+            start = time.perf_counter()
+            asker.send(request + ALIVE)
+            while asker.recv(timeout=120).data != ALIVE:   # the list, its pictures, then the echo
+                pass
+            answers.append(time.perf_counter() - start)
+            time.sleep(0.05)   # a few more echoes after the list
+            echoes += echo.delays or [0.0]
+        rows.append((name, statistics.median(answers) * 1000, max(answers) * 1000,
+                     statistics.median(echoes) * 1000, max(echoes) * 1000))
+    return rows
+
+
+def print_lists(title, rows):
+    print(title)
+    for name, median, worst, echo_median, echo_worst in rows:
+        print("  %-35s answer median %6.1f ms worst %6.1f ms; echo median %6.1f ms worst %6.1f ms" % (
+            name, median, worst, echo_median, echo_worst))
+
+
+def send_relations(asker, echo, count):
+    """count follows and blocks of ids that are no player, in batches, each batch's answers
+    read; returns (seconds, echo median ms, echo worst ms)."""
+    echo.delays.clear()
+    start = time.perf_counter()
+    for first in range(0, count, RELATION_BATCH):
+        batch = []
+        for target in range(NOBODY + first, NOBODY + min(count, first + RELATION_BATCH)):
+            if target % 2:
+                batch.append(rc.message(76, rc.integer(target), rc.integer(1)))
+            else:
+                batch.append(rc.message(21, rc.integer(target), rc.integer(0), rc.integer(1), rc.integer(0),
+                                        rc.text("")))
+        asker.send(b"".join(batch) + ALIVE)
+        while asker.recv(timeout=600).data != ALIVE:
+            pass
+    spent, delays = time.perf_counter() - start, echo.delays or [0.0]
+    return spent, statistics.median(delays) * 1000, max(delays) * 1000
+
+
+def crowd_guest(port):
+    """A guest logged in on a plain socket (select() takes no descriptor above 1023); its
+    socket and user id."""
+    sock = socket.create_connection(("127.0.0.1", port), timeout=60)
+    sock.sendall(rc.CONNECTION + rc.GUEST_LOGIN)
+    data = b""
+    while True:
+        more = sock.recv(4096)
+        if not more:
+            raise SystemExit("the server closed a guest's connection before his login")
+        data += more
+        first = rc.total_length(data)
+        second = rc.total_length(data[first:]) if first is not None and len(data) > first else None
+        if second is not None and len(data) >= first + second:
+            return sock, rc.Message(data[first:first + second]).int(0)
+
+
+def measure_crowd(proc, port, online, relations, repeat):
+    # The clients that read come first, with descriptors that select() takes.
+    asker, asker_id, _name = rc.guest(port)
+    watcher, _id, _name = rc.guest(port)
+    echo = Echo(port)
+    crowd = [crowd_guest(port) for _ in range(online)]
+    for _client, user_id in crowd[:FOLLOWED]:
+        asker.send(rc.message(21, rc.integer(user_id), rc.integer(asker_id), rc.integer(1), rc.integer(0),
+                              rc.text("")))
+        asker.expect(22, timeout=60)
+    echo.start()
+    print_lists("%d guests online, the asker following %d of them" % (online, FOLLOWED),
+                timed_lists(asker, echo, repeat))
+    before = rss_kib(proc.pid)
+    spent, echo_median, echo_worst = send_relations(asker, echo, relations)
+    after = rss_kib(proc.pid)
+    print("%d relations to ids of nobody: %.1f s; echo median %.1f ms worst %.1f ms" % (
+        relations, spent, echo_median, echo_worst))
+    print_lists("after them", timed_lists(asker, echo, repeat))
+    echo.stop()
+    header = list_request(0, 0, first=-1)
+    watcher.send(header)
+    listed = watcher.expect(20, timeout=60).int(0)
+    asker.close()
+    # Gone once the count of the listed players has dropped (a benchmark may ask until then).
+    while True:
+        watcher.send(header)
+        if watcher.expect(20, timeout=60).int(0) < listed:
+            break
+        time.sleep(0.01)
+    left = rss_kib(proc.pid)
+    watcher.close()
+    print("server RSS: %d KiB before the relations, %d KiB after them, %d KiB after the guest left (%+.1f %%)" % (
+        before, after, left, 100.0 * (left - before) / before))
+    for client, _id in crowd:
+        client.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--accounts", type=int, default=10000)
     parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--online", type=int, default=5000)
+    parser.add_argument("--relations", type=int, default=300000)
+    parser.add_argument("--crowd-only", action="store_true", help="only the lists beside the crowd, no single requests or bursts")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="lobby-stall-") as folder:
         proc, port = start_server(folder, args.accounts)
         try:
-            for reading in (True, False):
+            for reading in () if args.crowd_only else (True, False):
                 print("targets %s; %d stored accounts" % ("reading" if reading else "not reading", args.accounts))
                 for name, worst, median, sent in measure(port, reading, args.repeat):
                     print("  %-45s worst %7.1f ms  median %6.1f ms%s" % (
                         name, worst, median, "" if sent is None else "  targets got %d bytes" % sent))
-            print("bursts of %d bytes in one write, the sender reading; %d stored accounts" % (
-                BURST_BYTES, args.accounts))
-            for name, worst, median, got in measure_bursts(port, args.repeat):
-                print("  %-45s worst %7.1f ms  median %6.1f ms  %s" % (
-                    name, worst, median, "sender closed" if got is None else "sender got %d bytes" % got))
+            if not args.crowd_only:
+                print("bursts of %d bytes in one write, the sender reading; %d stored accounts" % (
+                    BURST_BYTES, args.accounts))
+                for name, worst, median, got in measure_bursts(port, args.repeat):
+                    print("  %-45s worst %7.1f ms  median %6.1f ms  %s" % (
+                        name, worst, median, "sender closed" if got is None else "sender got %d bytes" % got))
+            if args.online:
+                print("%d stored accounts" % args.accounts)
+                measure_crowd(proc, port, args.online, args.relations, args.repeat)
         finally:
             proc.stdin.close()
             proc.wait(60)

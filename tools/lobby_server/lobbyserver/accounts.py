@@ -136,6 +136,7 @@ _ROW = "INSERT OR REPLACE INTO accounts (name, key, hash, location, comment, pic
 _NEXT_ID = "INSERT OR REPLACE INTO counters VALUES ('next_user_id', ?)"
 FIRST_USER_ID = 1001
 _MIGRATING = ".migrating"   # a new store is made under this name beside it, then renamed
+MAX_PICTURE = 256 * 1024   # bytes of an account's own picture at most
 BUSY_TIMEOUT = 5.0   # seconds a change waits for a lock another process holds before it is refused
 # The writer asks for the lock again this often: SQLite's own busy wait adds up the sleeps it
 # meant to take, which a loaded machine stretches far past the deadline.
@@ -704,7 +705,7 @@ class AccountStore:
                 self.touched.add(name)
         return True
 
-    def picture(self, name, limit=256 * 1024):
+    def picture(self, name, limit=MAX_PICTURE):
         """The bytes of the account's own PNG, or None (none set, unreadable, too large or not
         a PNG: the generated picture is used instead)."""
         entry = self.accounts.get(name)

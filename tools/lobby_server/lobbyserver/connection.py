@@ -274,6 +274,17 @@ class Connection:
         """Bytes that may still be queued before the output bound is passed."""
         return self.cfg.max_output - self.writer.transport.get_write_buffer_size() - len(self._pieces)
 
+    async def room_for(self, size):
+        """Waits until size more bytes fit under the output bound (or nothing waits any more:
+        they fit nowhere); False once the connection has closed, as one whose output is not
+        drained within the drain time-out is."""
+        while not self.closed and self.room() < size:
+            waiting = self._pump_task or self._drain_task
+            if waiting is None:
+                break
+            await asyncio.shield(waiting)
+        return not self.closed
+
     def _emit(self, data, fields, raw=False):
         if self.closed:
             return False

@@ -81,6 +81,7 @@ class LobbyService(LobbyShop, LobbyAwards, LobbyPages, Service):
         self.queues = {}   # app id -> [LobbyClient] in joining order
         self.external = {}  # (login type, external id) -> account name, for this run only
         self.clients = []   # every open lobby connection's LobbyClient, in opening order
+        self.by_user = {}   # user id -> the LobbyClient logged in with it (the newest)
         self.ingame = InGameItems()   # in-game item lists set by the control channel
         self.handlers = by_name({
             "Connection": self._connection, "Login": self._login, "QueueRegisterIn": self._queue_register,
@@ -103,9 +104,7 @@ class LobbyService(LobbyShop, LobbyAwards, LobbyPages, Service):
         client = conn.state
         if client in self.clients:
             self.clients.remove(client)
-        self._dequeue(client)
-        self.end_challenges(client, OFFLINE, "closed")
-        self._release(client)
+        self._login_ends(client, "closed")
         self.server.games.lobby_closed(client)
         # Its match, if it goes on, needs only the seat's record of this client; the way
         # back would keep both alive until the collector's next full pass.
@@ -218,6 +217,7 @@ class LobbyService(LobbyShop, LobbyAwards, LobbyPages, Service):
         client.account = account
         client.logged_in = True
         client.logins += 1
+        self.by_user[client.user_id] = client
         conn.admit()
         token = "t%d" % client.user_id
         self.log.write("login", conn=conn.name, user_id=client.user_id, name=client.name,
@@ -290,11 +290,17 @@ class LobbyService(LobbyShop, LobbyAwards, LobbyPages, Service):
         client.conn.send(messages.random_key(key))
 
     def _logout(self, client, fields):
-        self._dequeue(client)
-        self.end_challenges(client, OFFLINE, "logged out")
-        self._release(client)
+        self._login_ends(client, "logged out")
         client.logged_in = False
         client.conn.logged_out()
+
+    def _login_ends(self, client, reason):
+        """The client closed or logged out: it leaves the queue and its challenges, gives up
+        its account, and what was kept for this login alone ends with it."""
+        self._dequeue(client)
+        self.end_challenges(client, OFFLINE, reason)
+        self._release(client)
+        self.forget_player(client)
 
     def _alive(self, client, fields):
         # Only the client's own keep-alive (negative) is echoed; >= 0 answers our probe.

@@ -4,7 +4,7 @@ past matches, challenges, language and theme packs. LobbyPages is a part of Lobb
 Player list kinds: 0 every logged-in player then every stored account nobody is logged in
 to (filtered by the text), 32 the asking player, 64 the players one follows, 256 the game
 session's players. Follows and blocks between stored accounts are kept in the store, the
-others (a guest on either side) for the run.
+others (a guest on either side) until that guest's login ends.
 """
 
 import asyncio
@@ -13,9 +13,10 @@ import time
 import zlib
 
 from . import messages
-from .accounts import PendingWrite
+from .accounts import MAX_PICTURE, PendingWrite
 from .bounds import MAX_CHALLENGE_TARGETS, MAX_LATEST_SESSIONS, MAX_LIST_ROWS, once_each
 from .catalogue import by_name
+from .relations import RunRelations
 from .standings import Standings
 
 ONLINE, FOLLOWED, BLOCKED = 0x1, 0x10, 0x100
@@ -24,6 +25,8 @@ KIND_ALL, KIND_OWN, KIND_FOLLOWED, KIND_GAME_SESSION = 0, 32, 64, 256
 # Challenge answers: the client shows its text 6 for BUSY and 7 for OFFLINE.
 REFUSED, ACCEPTED, BUSY, OFFLINE = 0, 1, 2, 3
 MATCH_RETRY_DELAY = 1.0   # seconds between tries of a match result the store did not take
+DRAINED_OUTPUT = 64 * 1024   # bytes a drained output may still hold (asyncio's high-water mark)
+PICTURE_MESSAGE_MARGIN = 64   # bytes of a PlayerImage besides its picture, with room to spare
 
 
 def picture(user_id, size=8):
@@ -39,7 +42,7 @@ def picture(user_id, size=8):
 
 
 class LobbyPages:
-    """Mixed into LobbyService: uses self.online_clients(), self.server, self.log."""
+    """Mixed into LobbyService: uses self.clients, self.by_user, self.server, self.log."""
 
     def page_handlers(self):
         return by_name({
@@ -60,40 +63,51 @@ class LobbyPages:
         account = client.account
         return account if isinstance(account, str) and self.accounts.get(account) is not None else None
 
-    def _entry(self, client):
-        """(user id, name, stored account or None, online) of a logged-in client."""
-        return (client.user_id, client.name, self._stored(client), True)
+    def _entry(self, player):
+        """(user id, name, stored account or None, the LobbyClient or None when offline) of a
+        list's player: a logged-in LobbyClient, or the name of a stored account nobody is
+        logged in to. Made for the rows sent only: a list counts every player it matches."""
+        if isinstance(player, str):
+            return (self.account_id(player), player, player, None)
+        return (player.user_id, player.name, self._stored(player), player)
 
-    def _offline_entries(self, wanted):
-        """The stored accounts nobody is logged in to, by name, with their ids."""
-        return [(self.account_id(name), name, name, False) for name in sorted(self.accounts.accounts)
-                if self.online.get(name) is None and wanted in name.lower()]
+    def _offline(self, wanted, names=None):
+        """The stored accounts (of names, else all) nobody is logged in to, by name."""
+        return [name for name in sorted(self.accounts.accounts if names is None else names)
+                if self.online.get(name) is None and (not wanted or wanted in name.lower())]
 
     def _account_of(self, user_id):
         return self.accounts.name_of(user_id)
 
-    def _memory(self, field):
-        """user id -> set of user ids followed ("follows") or blocked ("blocks") that the store
-        does not keep (a guest on either side); for this run only."""
-        return self.__dict__.setdefault("_" + field, {})
+    def _run_relations(self, field):
+        """The follows ("follows") or blocks ("blocks") the store does not keep (RunRelations)."""
+        return self.__dict__.setdefault("_run_" + field, RunRelations())
 
     def _related_ids(self, user_id, account, field):
-        ids = set(self._memory(field).get(user_id, ()))
+        ids = set(self._run_relations(field).held_by(user_id))
         ids.update(self.account_id(name) for name in self.accounts.names(account, field) if account)
         return ids
 
     def blocks(self, client, user_id):
         """Whether the logged-in client has blocked that player."""
-        return user_id in self._related_ids(client.user_id, self._stored(client), "blocks")
+        if user_id in self._run_relations("blocks").held_by(client.user_id):
+            return True
+        account, other = self._stored(client), self._account_of(user_id)
+        return bool(account and other) and other in self.accounts.names(account, "blocks")
+
+    def _is_player(self, user_id):
+        """A stored account's id, or a logged-in player's."""
+        return self._account_of(user_id) is not None or user_id in self.by_user
 
     async def _set_relation(self, client, target_id, field, on):
-        """Whether the relation now stands as asked: False when the store could not take it or
-        the target is the client himself, None for a client that is not logged in (a relation is
-        kept under the user's id)."""
+        """Whether the relation stands now (the state asked for, or the one the store kept when
+        it could not take the change); None for a client that is not logged in (a relation is
+        kept under the user's id). Refused, and so not standing, to the client himself and to
+        an id that is no player: one kept for it would hold memory for nobody."""
         if client.user_id is None or not client.logged_in:
             self.log.write("relation_refused", conn=client.conn.name, kind=field)
             return None
-        if target_id == client.user_id:   # nobody follows or blocks himself
+        if target_id == client.user_id or not self._is_player(target_id):
             self.log.write("relation_refused", conn=client.conn.name, kind=field, player=target_id)
             return False
         target_account, account = self._account_of(target_id), self._stored(client)
@@ -102,20 +116,28 @@ class LobbyPages:
                 await self.accounts.set_relation(account, field, target_account, on, since=client.conn.request_at)
             except OSError as err:
                 self.log.write("store_error", conn=client.conn.name, error=str(err))
-                return False
-            return True
-        ids = self._memory(field).setdefault(client.user_id, set())
-        if on:
-            ids.add(target_id)
-        else:
-            ids.discard(target_id)
-        return True
+                return not on
+            return on
+        self._run_relations(field).set(client.user_id, target_id, on)
+        return on
+
+    def forget_player(self, client):
+        """The client's login ended: no list shows it, and a user id of that login alone (a
+        guest's, an external account's) takes the relations it is a side of with it."""
+        if self.by_user.get(client.user_id) is client:
+            del self.by_user[client.user_id]
+        if client.user_id is not None and self._stored(client) is None:
+            for field in ("follows", "blocks"):
+                self._run_relations(field).end(client.user_id)
 
     def _followers(self, user_id, account):
-        count = sum(user_id in ids for ids in self._memory("follows").values())
+        count = self._run_relations("follows").holders(user_id)
         if account:
             count += self.standings().followers[account]
         return count
+
+    def _following(self, user_id, account):
+        return len(self._run_relations("follows").held_by(user_id)) + len(self.accounts.names(account, "follows"))
 
     def standings(self):
         """The stored accounts' scores and follower counts (Standings), made once and then
@@ -158,40 +180,63 @@ class LobbyPages:
         own = self._score(user_id, account)
         return 1 + self.standings().higher(own), own
 
-    def _item(self, entry, asker):
-        user_id, name, account, online = entry
+    def _item(self, entry, followed, blocked):
+        """A list row; followed and blocked: the ids the asker follows and blocks."""
+        user_id, name, account, client = entry
         wins, losses, ties = self.record_of(user_id, account)
-        flags = ONLINE | self._busy_flag(user_id) if online else 0
-        asker_account = self._stored(asker)
-        if user_id in self._related_ids(asker.user_id, asker_account, "follows"):
+        flags = 0 if client is None else ONLINE | (BUSY_FLAG if self._busy(client) else 0)
+        if user_id in followed:
             flags |= FOLLOWED
-        if user_id in self._related_ids(asker.user_id, asker_account, "blocks"):
+        if user_id in blocked:
             flags |= BLOCKED
         profile = self.accounts.get(account) if account else None
         location = profile.get("location", "") if profile else ""
         comment = profile.get("comment", "") if profile else ""
-        following = len(self._related_ids(user_id, account, "follows"))
         rank, score = self._rank_and_score(user_id, account)
         # Values 1-3 of the statistics: the score and the rank the player's card shows.
         return [user_id, name, "", "", location, flags, comment,
-                [score, rank, 0, wins, losses, ties, self._followers(user_id, account), following]]
+                [score, rank, 0, wins, losses, ties, self._followers(user_id, account),
+                 self._following(user_id, account)]]
 
     def _send_list(self, client, kind, first, count, players, groups=()):
+        """players: as _entry takes them. Returns what to await for the rows' pictures (None
+        for a header)."""
         conn = client.conn
         if first < 0:
             conn.send(messages.player_list(len(players), first, kind, [], list(groups)),
                       {"count": len(players), "first": first, "kind": kind, "groups": list(groups)})
-            return
-        chosen = players[first:first + max(count, 0)]
-        conn.send(messages.player_list(len(players), first, kind, [self._item(p, client) for p in chosen], []),
+            return None
+        chosen = [self._entry(p) for p in players[first:first + max(count, 0)]]
+        # The asker's relations are read once for all rows, not once a row.
+        account = self._stored(client)
+        followed = self._related_ids(client.user_id, account, "follows")
+        blocked = self._related_ids(client.user_id, account, "blocks")
+        conn.send(messages.player_list(len(players), first, kind,
+                                       [self._item(p, followed, blocked) for p in chosen], []),
                   {"count": len(players), "first": first, "kind": kind, "items": [p[0] for p in chosen]})
-        for player in chosen:
-            self._send_picture(conn, player[0])
+        return self._send_pictures(conn, [p[0] for p in chosen]) if chosen else None
+
+    async def _send_pictures(self, conn, user_ids):
+        """Each picture once the output has room for it: a list of large pictures goes out as
+        fast as its client reads it, and never more of it waits than the output bound."""
+        for user_id in user_ids:
+            data = self._picture_message(user_id)
+            if not await conn.room_for(len(data)):
+                return
+            conn.send(data, {"player": user_id})
+
+    def _picture_message(self, user_id):
+        account = self._account_of(user_id)
+        image = (self.accounts.picture(account, self._picture_limit()) if account else None) or picture(user_id)
+        return messages.player_image(user_id, 0, image)
+
+    def _picture_limit(self):
+        """The largest own picture sent: one that fits the output bound beside what a drained
+        output may still hold (the transport's high-water mark) goes to a reading client."""
+        return min(MAX_PICTURE, self.cfg.max_output - DRAINED_OUTPUT - PICTURE_MESSAGE_MARGIN)
 
     def _send_picture(self, conn, user_id):
-        account = self._account_of(user_id)
-        image = (self.accounts.picture(account) if account else None) or picture(user_id)
-        conn.send(messages.player_image(user_id, 0, image), {"player": user_id})
+        conn.send(self._picture_message(user_id), {"player": user_id})
 
     @staticmethod
     def _groups(online, offline):
@@ -203,30 +248,27 @@ class LobbyPages:
         kind, first, count = fields["kind"], fields["first"], fields["count"]
         if count > MAX_LIST_ROWS:
             self.refused(client, "ListPlayers", count=count)
-            self._send_list(client, kind, first, 0, [])
-            return
+            return self._send_list(client, kind, first, 0, [])
         wanted = fields["filter"].lower()
         groups = ()
         if kind == KIND_ALL:
-            online = [self._entry(c) for c in self._clients() if wanted in c.name.lower()]
-            offline = self._offline_entries(wanted)
+            online = [c for c in self._clients() if wanted in c.name.lower()]
+            offline = self._offline(wanted)
             players = online + offline
             # No match gets no groups, so the client shows its "no results" text.
             groups = self._groups(online, offline) if players else ()
         elif kind == KIND_OWN:
-            players = [self._entry(client)]
+            players = [client]
         elif kind == KIND_FOLLOWED:
             followed = self._related_ids(client.user_id, self._stored(client), "follows")
-            online = [self._entry(c) for c in self._clients()]
-            online_ids = {o[0] for o in online}
-            on = [e for e in online if e[0] in followed and wanted in e[1].lower()]
-            off = [e for e in self._offline_entries(wanted) if e[0] in followed and e[0] not in online_ids]
+            on = [c for c in self._clients() if c.user_id in followed and wanted in c.name.lower()]
+            off = self._offline(wanted, {self._account_of(i) for i in followed} - {None})
             players = on + off
             # Grouped as the global list is: a followed player is shown where he really is.
             groups = self._groups(on, off) if players else ()
         else:
             players = []
-        self._send_list(client, kind, first, count, players, groups)
+        return self._send_list(client, kind, first, count, players, groups)
 
     async def _buddy_request(self, client, fields):
         # Field 0 the other player, 2 the type (1: follow), 3 the action (0 follow, 1 unfollow).
@@ -234,14 +276,12 @@ class LobbyPages:
         if kind != 1 or action not in (0, 1):
             self.log.write("buddy_request_ignored", conn=client.conn.name, type=kind, action=action)
             return
-        stored = await self._set_relation(client, target, "follows", action == 0)
-        if stored is None:
+        stands = await self._set_relation(client, target, "follows", action == 0)
+        if stands is None:
             return
-        # One the store could not take is acknowledged as the state that still stands, which
-        # the client shows in place of the one it set when asking.
-        standing = action if stored else 1 - action
-        if target == client.user_id:
-            standing = 1   # not followed, whatever was asked
+        # Acknowledged as the state that stands, which the client shows in place of the one
+        # it set when asking: a follow the store could not take or that was refused is none.
+        standing = 0 if stands else 1
         client.conn.send(messages.buddy_request(target, client.user_id, 1, standing, "", ack=True),
                          {"player": target, "action": standing})
 
@@ -293,9 +333,9 @@ class LobbyPages:
         session = client.session
         players = []
         if session is not None and session.id == fields["session"]:
-            by_id = {c.user_id: c for c in self._clients()}
-            players = [self._entry(by_id[s.user_id]) for s in session.slots if s.user_id in by_id]
-        self._send_list(client, KIND_GAME_SESSION, 0, len(players), players)
+            online = [self.by_user.get(s.user_id) for s in session.slots]
+            players = [c for c in online if c is not None]
+        return self._send_list(client, KIND_GAME_SESSION, 0, len(players), players)
 
     def _player_image(self, client, fields):
         self._send_picture(client.conn, fields["a"])
@@ -318,9 +358,8 @@ class LobbyPages:
             client.conn.send(messages.challenge_response(REFUSED, app, 0, client.user_id, "", ""),
                              {"answer": REFUSED, "responder": 0})
             return
-        by_id = {c.user_id: c for c in self._clients()}
         for target_id in targets:
-            target = by_id.get(target_id)
+            target = self.by_user.get(target_id)
             if target is client:
                 continue
             # Without asking the target: offline for an unknown one, busy for one in the queue or a match.
@@ -349,16 +388,13 @@ class LobbyPages:
 
     def _name_of(self, user_id):
         """The name of a logged-in player or a stored account, else empty."""
-        online = next((c.name for c in self._clients() if c.user_id == user_id), None)
-        return online or self._account_of(user_id) or ""
+        online = self.by_user.get(user_id)
+        return (online.name if online is not None else None) or self._account_of(user_id) or ""
 
     def _busy(self, client):
+        """Whom a challenge finds busy (queued, or his game connection open, also on the chat
+        after a match); a list marks the same players with BUSY_FLAG."""
         return client.queued_app is not None or self.server.games.game_open(client)
-
-    def _busy_flag(self, user_id):
-        """BUSY_FLAG for a logged-in player whom a challenge would find busy (queued, or his game
-        connection open, also on the chat after a match), so that the list and the answer agree."""
-        return BUSY_FLAG if any(c.user_id == user_id and self._busy(c) for c in self._clients()) else 0
 
     def end_challenges(self, client, refusal, reason):
         """The client takes part in no challenge any more (it closed, logged out or was paired):

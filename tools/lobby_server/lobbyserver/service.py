@@ -19,8 +19,9 @@ class Service:
         return True
 
     def on_frame(self, conn, frame):
-        """A handler that writes to the store returns what to await: the connection's later
-        messages wait for it, the other connections do not."""
+        """A handler that writes to the store, or paces its answer to the client's reading,
+        returns what to await: the connection's later messages wait for it, the other
+        connections do not."""
         message = self.read(conn, frame)
         return self.dispatch(conn, *message) if message is not None else None
 

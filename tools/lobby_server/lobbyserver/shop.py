@@ -254,7 +254,10 @@ class LobbyShop:
     def _shop_item_image(self, client, fields):
         large, wanted = 1 if fields["a"] else 0, once_each(fields["items"])
         if len(wanted) > MAX_IMAGE_IDS:
+            # Answered empty, as the other refused requests are: one picture of no item, which
+            # the game drops (it takes a picture of one byte or more).
             self.refused(client, "GetShopItemImage", items=len(wanted))
+            client.conn.send(messages.shop_item_image(0, large, b""), {"item": 0, "large": large})
             return
         for item_id in wanted:
             item = self.catalogue.item_by_id.get(item_id)

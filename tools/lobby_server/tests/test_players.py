@@ -8,6 +8,7 @@ from tests import rawclient as rc
 from tests.test_match import MatchCase, Player
 
 PLAYER_LIST, PLAYER_IMAGE, TOURNAMENT_SCORES, LATEST_SESSIONS, BUDDY_ACK = 20, 85, 16, 75, 22
+NOBODY = 900000   # an id no player has
 
 
 def list_players(kind, first, count, text=""):
@@ -74,24 +75,44 @@ class PlayerLists(MatchCase, unittest.TestCase):
 
     def test_following_and_blocking_mark_the_rows_and_fill_the_follow_list(self):
         a, b, c = self.players
-        # Nobody follows or blocks himself: a follow or an unfollow is answered as not standing.
-        for target, action, standing in ((b.id, 0, 0), (c.id, 0, 0), (c.id, 1, 1), (a.id, 0, 1), (a.id, 1, 1)):
-            a.lobby.send(rc.message(21, rc.integer(target), rc.integer(a.id), rc.integer(1), rc.integer(action),
-                                    rc.text("")))
-            ack = a.lobby.expect(BUDDY_ACK)
-            self.assertEqual((ack.int(1), ack.int(2), ack.int(3)), (target, 1, standing))
-        for target in (c.id, a.id):
+
+        def follow(player, target, action):
+            player.lobby.send(rc.message(21, rc.integer(target), rc.integer(player.id), rc.integer(1),
+                                         rc.integer(action), rc.text("")))
+            ack = player.lobby.expect(BUDDY_ACK)
+            self.assertEqual((ack.int(1), ack.int(2)), (target, 1))
+            return ack.int(3)
+
+        def rows(player):
+            """{id: (flags, followers, following)} of the players listed to player."""
+            player.lobby.send(list_players(0, 0, 10))
+            listed = items_of(player.lobby.expect(PLAYER_LIST))
+            for _ in listed:
+                player.lobby.expect(PLAYER_IMAGE)
+            return {i: (f, stats[6], stats[7]) for i, _n, f, stats in listed}
+        # Nobody follows or blocks himself, nor an id that is no player: such a follow or
+        # unfollow is answered as not standing, and nothing is kept of it.
+        for target, action, standing in ((b.id, 0, 0), (c.id, 0, 0), (c.id, 1, 1), (a.id, 0, 1), (a.id, 1, 1),
+                                         (NOBODY, 0, 1), (NOBODY, 1, 1)):
+            self.assertEqual(follow(a, target, action), standing, (target, action))
+        for target in (c.id, a.id, NOBODY):
             a.lobby.send(rc.message(76, rc.integer(target), rc.integer(1)))
+        follow(a, NOBODY, 0)
         a.lobby.send(list_players(64, 0, 10))
         followed = a.lobby.expect(PLAYER_LIST)
         self.assertEqual([(i, f) for i, _n, f, _s in items_of(followed)], [(b.id, 0x11)])
         a.lobby.expect(PLAYER_IMAGE)
-        a.lobby.send(list_players(0, 0, 10))
-        flags = {i: f for i, _n, f, _s in items_of(a.lobby.expect(PLAYER_LIST))}
-        self.assertEqual(flags, {a.id: 0x1, b.id: 0x11, c.id: 0x101})
-        for _ in range(3):
-            a.lobby.expect(PLAYER_IMAGE)
+        self.assertEqual(rows(a), {a.id: (0x1, 0, 1), b.id: (0x11, 1, 0), c.id: (0x101, 0, 0)})
+        self.assertEqual([r["player"] for r in self.server.events("relation_refused")],
+                         [a.id, a.id, NOBODY, NOBODY, a.id, NOBODY, NOBODY])
         b.lobby.expect_quiet()
+        # A guest's relations end with his login: none he held, none held to him.
+        self.assertEqual(follow(c, a.id, 0), 0)
+        conn = self.server.wait_for("login", user_id=a.id)[0]["conn"]
+        a.lobby.close()
+        self.server.wait_for("close", conn=conn)
+        self.assertEqual(rows(b), {b.id: (0x1, 0, 0), c.id: (0x1, 0, 0)})
+        self.assertEqual(follow(c, a.id, 0), 1, "no player any more")
 
     def test_items_from_the_first_index_then_one_picture_each(self):
         a, b, c = self.players

@@ -168,6 +168,13 @@ class StoredAccounts(MatchCase, unittest.TestCase):
         guest.lobby.send(make_challenge([carol]))
         response = guest.lobby.expect(CHALLENGE_RESPONSE)
         self.assertEqual((response.int(0), response.int(2), response.text(4)), (3, carol, "carol"))
+        # A block kept in the store holds as one made in this run: carol's of alice is her decline.
+        carol_online = AccountPlayer(self, self.port, "carol")
+        alice.lobby.send(make_challenge([carol]) + rc.ALIVE_MINUS_ONE)
+        response = alice.lobby.expect(CHALLENGE_RESPONSE)
+        self.assertEqual((response.int(0), response.int(2)), (0, carol))
+        alice.lobby.expect_bytes(rc.ALIVE_MINUS_ONE)
+        carol_online.lobby.expect_quiet()
 
     def test_a_finished_match_is_recorded_and_the_latest_matches_come_from_the_store(self):
         alice, bob = AccountPlayer(self, self.port, "alice"), AccountPlayer(self, self.port, "bob")
@@ -281,6 +288,45 @@ class StoredAccounts(MatchCase, unittest.TestCase):
         self.assertEqual((answer["online"], answer["queued"], answer["in_match"]), (True, True, False))
         self.assertEqual(control.ok("player", user=424242)["online"], False)
         self.assertFalse(control.command("player", user="x")["ok"])
+
+
+class LargePictures(MatchCase, unittest.TestCase):
+    """Large pictures, many more of them in one list than the output bound and the system's
+    buffers on the way to the client hold (4 MiB at most on Linux)."""
+    BOUND = 300000                       # --max-output
+    LARGE = 200000                       # bytes of each of the pictures sent
+    TOO_LARGE = 240000                   # more than the bound leaves a picture beside a drained output
+    NAMES = ["pic%02d" % n for n in range(40)] + ["toolarge"]
+
+    def setUp(self):
+        temp = tempfile.TemporaryDirectory(prefix="lobby-pictures-")
+        self.addCleanup(temp.cleanup)
+        self.pictures = {}
+        for number, name in enumerate(self.NAMES):
+            size = self.TOO_LARGE if name == "toolarge" else self.LARGE
+            self.pictures[name] = b"\x89PNG\r\n\x1a\n" + bytes([number]) * (size - 8)
+            with open(os.path.join(temp.name, name + ".png"), "wb") as f:
+                f.write(self.pictures[name])
+        path = os.path.join(temp.name, "accounts.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump({"version": 1, "accounts": {n: account(picture=n + ".png") for n in self.NAMES}}, f)
+        self.server_args = ("--accounts", path, "--max-output", str(self.BOUND))
+        super().setUp()
+
+    def test_a_list_of_large_pictures_reaches_a_reading_client_whole(self):
+        # Together 8 MB: each picture goes once the output has room for it.
+        guest = Player(self, self.server.lobby_port)
+        guest.lobby.send(list_players(0, 1, 50))
+        rows = {i: n for i, n, _f, _s in items_of(guest.lobby.expect(PLAYER_LIST))}
+        pictures = {}
+        for _ in rows:
+            image = guest.lobby.expect(PLAYER_IMAGE)
+            pictures[rows[image.int(0)]] = image.fields()[2]
+        guest.lobby.expect_quiet()
+        # One that no reading client could take beside a drained output is replaced by the made one.
+        toolarge = next(i for i, n in rows.items() if n == "toolarge")
+        expected = dict(self.pictures, toolarge=picture(toolarge))
+        self.assertEqual({n: hash(p) for n, p in pictures.items()}, {n: hash(p) for n, p in expected.items()})
 
 
 class BadProfiles(unittest.TestCase):

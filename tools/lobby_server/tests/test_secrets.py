@@ -114,14 +114,16 @@ class StateFolder(StoreCase, unittest.TestCase):
                     self.assertEqual((mode(self.store), mode(self.dir)), (store_mode, folder_mode))
                 finally:
                     os.chmod(self.dir, 0o700)
-        # A read-only journal file beside a healthy store is refused the same way.
-        shm = self.store + "-shm"
-        with open(shm, "wb"):
-            pass
-        os.chmod(shm, 0o444)
-        refused(b"-shm is read-only (mode 0444)")
-        self.assertEqual(mode(shm), 0o444)
-        os.remove(shm)
+        # A read-only journal file, either of the two, beside a healthy store is refused the same way.
+        for ending in ("-wal", "-shm"):
+            with self.subTest(journal=ending):
+                journal = self.store + ending
+                with open(journal, "wb"):
+                    pass
+                os.chmod(journal, 0o444)
+                refused(ending.encode() + b" is read-only (mode 0444)")
+                self.assertEqual(mode(journal), 0o444)
+                os.remove(journal)
 
     def test_abused_addresses_and_mail_files_are_refused_and_a_failed_registration_leaves_nothing(self):
         os.mkdir(self.mail)

@@ -97,8 +97,8 @@ class Framing(unittest.TestCase):
         header = hx("AD 83 01 00 15 80 83 01 00 10")
         reader = FrameReader()
         self.assertEqual(reader.feed(header), [])
-        self.assertEqual(reader.expected, wire.MAX_FRAME)
-        frames = reader.feed(bytes(wire.MAX_GAME_PAYLOAD))
+        self.assertEqual(reader.expected, 65562)
+        frames = reader.feed(bytes(65552))
         self.assertEqual(len(frames[0].data), 65562)
         with self.assertRaises(FramingError):
             FrameReader().feed(hx("AD 83 01 00 16"))
