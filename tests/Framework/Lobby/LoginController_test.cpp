@@ -755,9 +755,14 @@ TEST_F(CLoginController, ALostConnectionLogsInAgainWithGrowingWaits)
     EXPECT_EQ(pTimer->GetRemaining(), 10.0f);
     Frame(9.0f);
     EXPECT_EQ(m_Controller.Count("OnAutoRelogin"), 2);
-    m_pControl->Command("{\"cmd\": \"listen\", \"on\": true}");
+    // Failed again: the wait grows no longer, so the player is back soon after the server.
     Frame(1.0f);
     EXPECT_EQ(m_Controller.Count("OnAutoRelogin"), 3);
+    ASSERT_TRUE(WaitFor([&] { return pTimer->GetRemaining() > 0.0f; }));
+    ASSERT_EQ(pTimer->GetRemaining(), 10.0f);
+    m_pControl->Command("{\"cmd\": \"listen\", \"on\": true}");
+    Frame(10.0f);
+    EXPECT_EQ(m_Controller.Count("OnAutoRelogin"), 4);
     ASSERT_TRUE(WaitForReport("OnLoginSuccessful", 3));
     EXPECT_EQ(::CLoginController::fReloginWaitingTime, 1.0f);
 
