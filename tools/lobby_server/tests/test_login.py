@@ -294,6 +294,10 @@ class AccountLogin(ServerTestCase, unittest.TestCase):
         other.send(rc.message(109, rc.text("carol"), rc.text("B@example.org"), rc.text(other_hash),
                               rc.integer(0), rc.text(""), rc.text("")))
         self.assertEqual(other.expect(110).int(0), -2)
+        # A password that is no hash would make an account nobody can log in to.
+        other.send(rc.message(109, rc.text("carol"), rc.text("c@example.org"), rc.text("pw"), rc.integer(0),
+                              rc.text(""), rc.text("")))
+        self.assertEqual(other.expect(110).int(0), -3)
         by_address = self.track(rc.connected(self.server.lobby_port))
         by_address.send(rc.login("b@example.org", rc.md5_hash("pw", self._key(by_address, "b@example.org"))))
         # The account it names, with its own id and name: not a stranger called by the address.
