@@ -20,8 +20,10 @@ int main(int argc, char** argv)
             if (!entry.is_regular_file())
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            std::vector<uint8_t> aBytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+            std::vector<uint8_t> aRead((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+            // A block of exactly the input's size, as the fuzzer gives: a read past it is seen.
+            std::vector<uint8_t> aBytes(aRead.begin(), aRead.end());
             LLVMFuzzerTestOneInput(aBytes.data(), aBytes.size());
             ++uCount;
         }

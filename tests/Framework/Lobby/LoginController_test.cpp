@@ -228,7 +228,15 @@ TEST_F(CLoginController, AccountLoginHashesWithTheKeyAndARememberedHashLogsInAtO
     EXPECT_EQ(In("GetRandomKey").size(), 1u);
     ASSERT_EQ(In("Login").size(), 2u); // the remembered hash, accepted without a new key
     EXPECT_EQ(m_pServer->Lines("login").size(), 2u);
+
+    // Switched off while logged in: nothing to log in with is left in the file.
+    next.SetAutoLogin(0);
     next.Shutdown();
+    m_App.GetStatistics()->Shutdown();
+    ASSERT_EQ(m_App.GetStatistics()->Startup(&m_App), KE_OK);
+    EXPECT_EQ(Narrow(Stored("__Vorn_Password")->m_strStringValue), "");
+    EXPECT_EQ(Narrow(Stored("__Vorn_UserName")->m_strStringValue), "");
+    EXPECT_FALSE(Stored("__Vorn_AutoLogin")->m_uBoolValue);
 }
 
 TEST_F(CLoginController, RefusedAndGuestLikeAccountLogins)
@@ -619,6 +627,9 @@ TEST_F(CLoginController, ExternalLogins)
     CRecordingController web;
     ASSERT_EQ(web.Startup(&m_App), 1u);
     EXPECT_EQ(web.GetLoginType(), ::CLoginController::LOGIN_WEB);
+    // Nothing remembered but the login type: the start logs in by itself all the same.
+    EXPECT_EQ(Narrow(web.GetAuthToken()), "");
+    EXPECT_TRUE(web.GetAutoLogin());
     web.Relogin();
     ASSERT_TRUE(WaitFor([&] { return web.Count("ForwardToGoogleLogin") == 1; }));
     Settle();
@@ -744,9 +755,14 @@ TEST_F(CLoginController, ALostConnectionLogsInAgainWithGrowingWaits)
     EXPECT_EQ(pTimer->GetRemaining(), 10.0f);
     Frame(9.0f);
     EXPECT_EQ(m_Controller.Count("OnAutoRelogin"), 2);
-    m_pControl->Command("{\"cmd\": \"listen\", \"on\": true}");
+    // Failed again: the wait grows no longer, so the player is back soon after the server.
     Frame(1.0f);
     EXPECT_EQ(m_Controller.Count("OnAutoRelogin"), 3);
+    ASSERT_TRUE(WaitFor([&] { return pTimer->GetRemaining() > 0.0f; }));
+    ASSERT_EQ(pTimer->GetRemaining(), 10.0f);
+    m_pControl->Command("{\"cmd\": \"listen\", \"on\": true}");
+    Frame(10.0f);
+    EXPECT_EQ(m_Controller.Count("OnAutoRelogin"), 4);
     ASSERT_TRUE(WaitForReport("OnLoginSuccessful", 3));
     EXPECT_EQ(::CLoginController::fReloginWaitingTime, 1.0f);
 

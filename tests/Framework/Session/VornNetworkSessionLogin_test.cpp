@@ -206,6 +206,14 @@ TEST_F(CVornNetworkSession, LoginRefusalsGiveTheirTextsAndKeepTheConnection)
         EXPECT_EQ(Last("OnLoginError"), "OnLoginError(" + c.strText + ")");
         EXPECT_EQ(Lobby(), 4u);
     }
+    // An answer whose text runs past its end is no login, whatever id came before it.
+    m_Rec.m_aLines.clear();
+    ASSERT_TRUE(
+        Session()->Login(CKorvelString("alice"), CKorvelString("00000000000000000000000000000000"), &m_Rec));
+    m_pControl->SendHex(LobbyConnection(), "A606800203E98105");
+    ASSERT_TRUE(WaitFor([this] { return !m_Rec.m_aLines.empty(); }));
+    EXPECT_EQ(m_Rec.m_aLines, std::vector<std::string>{"OnLoginError(" + SessionText(12) + ")"});
+    EXPECT_EQ(Lobby(), 4u);
     // An answer nobody waits for changes nothing.
     m_Rec.m_aLines.clear();
     m_pControl->Send(LobbyConnection(), "login_ack", "[1005, \"t\", \"late\"]");

@@ -114,6 +114,9 @@ TEST(CASN1_StringField, EncodesEachUnitAsUtf8)
         const char* pBytes;
     } aCases[] = {{CKorvelString(L"abc"), "03 61 62 63"},
                   {Units({0x00E9}), "02 C3 A9"},
+                  // The last two-byte unit and the first three-byte one.
+                  {Units({0x07FF}), "02 DF BF"},
+                  {Units({0x0800}), "03 E0 A0 80"},
                   {Units({0x20AC}), "03 E2 82 AC"},
                   {CKorvelString(), "00"},
                   // U+1F600 is held as the surrogate pair D83D DE00; each half goes out as
@@ -135,6 +138,8 @@ TEST(CASN1_StringField, ReaderRejectsLengthBeyondInput)
     CKorvelString strText(L"keep");
     CASN1_StringField field(strText);
     EXPECT_EQ(DecodeExact(field, Hex("05 61 62")), 0u);
+    // One past what follows the length byte, though not past the whole input.
+    EXPECT_EQ(DecodeExact(field, Hex("03 61 62")), 0u);
     EXPECT_EQ(DecodeExact(field, Hex("84 80 00 00 00 61")), 0u);
     EXPECT_EQ(DecodeExact(field, Hex("86 00 00 00 00 00 01 61")), 0u);
     EXPECT_TRUE(SameUnits(strText, CKorvelString(L"keep")));

@@ -316,7 +316,7 @@ class LobbyService(LobbyShop, LobbyAwards, LobbyPages, Service):
 
     def _confirm_user_name(self, client, fields):
         name = fields["name"]
-        if not valid_name(name) or self.accounts.get(name) is not None or name in self.external.values():
+        if not valid_name(name) or self._name_taken(name):
             client.conn.send(messages.confirm_user_name_ack(NAME_TAKEN, ""))
             return
         key = new_key()
@@ -324,12 +324,16 @@ class LobbyService(LobbyShop, LobbyAwards, LobbyPages, Service):
         client.conn.registering()
         client.conn.send(messages.confirm_user_name_ack(0, key))
 
+    def _name_taken(self, name):
+        return self.accounts.get(name) is not None or name in self.external.values()
+
     async def _confirm_email(self, client, fields):
         name, hashed, email = fields["name"], fields["password"], fields["email"]
         key = client.pending_keys.get(name)
         if fields["login_type"] != 0 or key is None:
             result = NOT_AVAILABLE
-        elif self.accounts.get(name) is not None:
+        elif self._name_taken(name):
+            # Also by an external login made since the name's check.
             result = NAME_TAKEN
         elif _bad_email(email):
             result = BAD_DETAILS

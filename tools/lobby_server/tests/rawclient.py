@@ -105,9 +105,9 @@ def get_random_key(user):
     return message(57, text(user))
 
 
-def game_ready(session, user, flag):
+def game_ready(session, user, flag, app=64):
     return message(46, integer(1), long_integer(session), integer(2), integer(flag), integer(user),
-                   integer(64), text("2.05"))
+                   integer(app), text("2.05"))
 
 
 def game_message(payload):

@@ -72,15 +72,27 @@ class ExternalLogin(ServerTestCase, unittest.TestCase):
         self.assertEqual(newer.expect(rc.LOGIN_ACK_ID).text(5), "ext1_abc")
         older.expect_closed()
 
-    def test_a_registered_name_is_not_given_to_an_external_account(self):
+    def test_a_name_is_either_registered_or_an_external_accounts(self):
         client = self.track(rc.connected(self.server.lobby_port))
+
+        def register(name, email):
+            client.send(rc.message(109, rc.text(name), rc.text(email), rc.text(rc.md5_hash("pw", key)),
+                                   rc.integer(0), rc.text(""), rc.text("")))
+            return client.expect(110).int(0)
         client.send(rc.message(107, rc.text("ext1_abc")))
         key = client.expect(108).text(1)
-        client.send(rc.message(109, rc.text("ext1_abc"), rc.text("a@b.cd"), rc.text(rc.md5_hash("pw", key)),
-                               rc.integer(0), rc.text(""), rc.text("")))
-        self.assertEqual(client.expect(110).int(0), 0)
+        self.assertEqual(register("ext1_abc", "a@b.cd"), 0)
         _, ack = self.login(1, "abc", "tok")
         self.assertEqual(ack.text(5), "ext1_abc-2")
+        # The name an external login holds is refused at its check, and at the registration when
+        # the external login took it after the check.
+        client.send(rc.message(107, rc.text("ext1_abc-2")))
+        self.assertEqual(client.expect(108).int(0), -1)
+        client.send(rc.message(107, rc.text("ext2_xyz")))
+        key = client.expect(108).text(1)
+        _, ack = self.login(2, "xyz", "tok")
+        self.assertEqual(ack.text(5), "ext2_xyz")
+        self.assertEqual(register("ext2_xyz", "x@y.zz"), -1)
 
 
 if __name__ == "__main__":

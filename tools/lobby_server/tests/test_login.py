@@ -278,8 +278,10 @@ class AccountLogin(ServerTestCase, unittest.TestCase):
         done = client.expect(110)
         self.assertEqual((done.int(0), done.text(1)), (0, "bob_42"))
         client.send(rc.login("bob_42", hashed))
-        self.assertGreaterEqual(client.expect(rc.LOGIN_ACK_ID).int(0), 1)
+        own = client.expect(rc.LOGIN_ACK_ID)
+        self.assertGreaterEqual(own.int(0), 1)
         self.assertEqual(self._key(client, "bob_42"), key)
+        client.send(rc.LOGOUT)   # the account is free for the login by its address below
         other = self.track(rc.connected(self.server.lobby_port))
         other.send(rc.message(107, rc.text("bob_42")))
         self.assertNotEqual(other.expect(108).int(0), 0)
@@ -292,9 +294,15 @@ class AccountLogin(ServerTestCase, unittest.TestCase):
         other.send(rc.message(109, rc.text("carol"), rc.text("B@example.org"), rc.text(other_hash),
                               rc.integer(0), rc.text(""), rc.text("")))
         self.assertEqual(other.expect(110).int(0), -2)
+        # A password that is no hash would make an account nobody can log in to.
+        other.send(rc.message(109, rc.text("carol"), rc.text("c@example.org"), rc.text("pw"), rc.integer(0),
+                              rc.text(""), rc.text("")))
+        self.assertEqual(other.expect(110).int(0), -3)
         by_address = self.track(rc.connected(self.server.lobby_port))
         by_address.send(rc.login("b@example.org", rc.md5_hash("pw", self._key(by_address, "b@example.org"))))
-        self.assertGreaterEqual(by_address.expect(rc.LOGIN_ACK_ID).int(0), 1)
+        # The account it names, with its own id and name: not a stranger called by the address.
+        ack = by_address.expect(rc.LOGIN_ACK_ID)
+        self.assertEqual((ack.int(0), ack.text(5)), (own.int(0), "bob_42"))
 
 
 class AccountInAStore(StoreCase, unittest.TestCase):

@@ -83,7 +83,12 @@ class Pairing(MatchCase, unittest.TestCase):
         a.lobby.expect_quiet()
         b.lobby.send(rc.QUEUE_LOBBY)
         start_a = a.lobby.expect(rc.GAME_START_ID)
-        b.lobby.expect(rc.GAME_START_ID)
+        start_b = b.lobby.expect(rc.GAME_START_ID)
+        # A game connection of another app takes no seat, though it names b's.
+        other_app = self.track(rc.RawClient(self.server.game_port))
+        other_app.send(rc.game_ready(start_b.long(0), b.id, start_b.int(2), app=65))
+        self.server.wait_for("violation")
+        self.expected_violations = 1
         a.join_game(start_a)
         a.game.expect_quiet()
         a.lobby.send(rc.QUEUE_LEAVE)   # a late leave after pairing changes nothing
@@ -414,13 +419,14 @@ class Identity(MatchCase, unittest.TestCase):
         intruder.send(rc.game_message(event(5, 1)))       # not bound
         a.game.send(rc.game_end(sid + 1, [a.id, b.id], [1, 2]))   # foreign session
         a.game.send(rc.game_end(sid, [a.id, 4242], [1, 2]))       # foreign player
+        a.game.send(rc.game_end(sid, [a.id, b.id], [0, 3]))       # ranks no game gives
         a.game.send(rc.rematch(sid + 1, 1))
         a.game.send(rc.chat(2, "hi", b.id))                       # relayed as a's own line
-        self.expected_violations = 8
+        self.expected_violations = 9
         line = b.game.expect(rc.CHAT_ID)
         self.assertEqual(line.int(2), a.id)
         b.game.expect_quiet()
-        self.assertEqual(len(self.server.wait_for("violation", 8)), 8)
+        self.assertEqual(len(self.server.wait_for("violation", 9)), 9)
         self.assertEqual(self.server.events("game_end"), [])
 
 

@@ -77,8 +77,8 @@ class Buying(ShopCase, unittest.TestCase):
 
     def test_not_enough_coins_answers_minus_one_and_keeps_the_wallet(self):
         client, _uid, _name = self.guest()
-        for _ in range(10):
-            self.buy(client, 21, 0)     # 10 x 50: the wallet is empty
+        for _ in range(10):             # 10 x 50, the last with exactly its price left
+            self.assertEqual(self.buy(client, 21, 0), ((0, ""), (0, "")))
         self.assertEqual(self.coins(client), 0)
         (flags1, error1), (flags2, error2) = self.buy(client, 11, 0)
         self.assertEqual((flags1, flags2), (NO_COINS, NO_COINS))
