@@ -97,12 +97,13 @@ class Pairing(MatchCase, unittest.TestCase):
 
     def test_leaving_the_queue_or_closing_the_connection_prevents_pairing(self):
         a, b = Player(self, self.server.lobby_port), Player(self, self.server.lobby_port)
-        a.lobby.send(rc.QUEUE_LOBBY + rc.QUEUE_LEAVE)
+        # A place asked for twice is one place, which one leave gives up.
+        a.lobby.send(rc.QUEUE_LOBBY + rc.QUEUE_LOBBY + rc.QUEUE_LEAVE)
         self.server.wait_for("in", name="QueueUnregisterFrom")
         # Queued, then gone without a word: its closed connection is no opponent.
         gone = Player(self, self.server.lobby_port)
         gone.lobby.send(rc.QUEUE_LOBBY)
-        self.server.wait_for("in", name="QueueRegisterIn", count=2)
+        self.server.wait_for("in", name="QueueRegisterIn", count=3)
         gone.lobby.close()
         self.server.wait_for("close", count=1)
         b.lobby.send(rc.QUEUE_LOBBY)
