@@ -201,6 +201,13 @@ class Relay(MatchCase, unittest.TestCase):
         self.assertTrue(self.server.wait_for("match_result", tie=True))
         a.game.send(rc.game_message(event(5, 1)))
         b.game.expect(rc.GAME_MESSAGE_ID)
+        # The match after the rematch is reported and recorded as its own, not as the first.
+        for p, other in ((a, b), (b, a)):
+            p.game.send(rc.game_end(sid, [a.id, b.id], [1, 2]))
+            p.game.send(rc.game_message(event(5, 2)))   # relayed once the report before it is read
+            other.game.expect(rc.GAME_MESSAGE_ID)
+        self.assertEqual([(r["match"], r["winner"]) for r in self.server.events("match_result")],
+                         [(1, None), (2, a.id)])
 
     def test_closed_game_connection_tells_the_other(self):
         a, b, starts, _ = self.start_match()
