@@ -12,14 +12,16 @@ BIG_FILE = bytes((n * 7 + n // 251) & 0xFF for n in range(40 * 1024))
 SMALL_FILE = b"small item data"
 ICON_SMALL, ICON_LARGE, PROMO = b"\x89PNG small", b"\x89PNG large", b"\x89PNG promo"
 
+DAY = 24 * 3600   # the seconds a boost lasts
 # id, name, group, price, gift price, refill price, amount, data id, display name, last
 ITEMS = [
     (11, "hat_red", 1, 100, 120, 0, 1, 201, "Red hat", 1),
     (12, "hat_blue", 1, 100, 120, 0, 1, 0, "", 0),
     (21, "bomb", 2, 50, 40, 30, 3, 202, "Bomb", 2),
     (31, "badge", 3, 70, 0, 0, 1, 0, "Badge", 0),
+    (51, "boost", 5, 20, 0, 0, DAY, 0, "Boost", 0),
 ]
-GROUPS = [(1, "Hats", 2), (2, "Bombs", 5), (3, "Badges", 1), (4, "Empty", 4)]
+GROUPS = [(1, "Hats", 2), (2, "Bombs", 5), (3, "Badges", 1), (4, "Empty", 4), (5, "Boosts", 3)]
 COINS = 500
 
 

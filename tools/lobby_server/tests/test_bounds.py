@@ -5,7 +5,7 @@ Each cap is written here as the number it is, at its edge, so that a cap moved f
 import unittest
 
 from tests import rawclient as rc
-from tests.shopcase import COINS, ShopCase, ints, records
+from tests.shopcase import COINS, ITEMS, ShopCase, ints, records
 from tests.test_challenges import CHALLENGE_RECEIVED, CHALLENGE_RESPONSE, PLAYER_IMAGE, make_challenge
 from tests.test_players import list_players
 
@@ -46,7 +46,7 @@ class RequestBounds(ShopCase, unittest.TestCase):
             self.assertEqual(len(records(s.expect(20).fields()[3])), rows)
             for _ in range(rows):
                 s.expect(PLAYER_IMAGE)
-        self.assertEqual(len(self.items(s, 0, 100)[2]), 4)
+        self.assertEqual(len(self.items(s, 0, 100)[2]), len(ITEMS))
         self.assertEqual(self.items(s, 0, 101)[2], [])
 
         # Shop pictures: one answer per item named, for 40 ids at most; 41 get one empty

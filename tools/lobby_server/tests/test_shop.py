@@ -13,7 +13,7 @@ from lobbyserver.shop import NOT_STORED
 from tests import rawclient as rc
 from tests.patience import PATIENCE
 from tests.serverproc import SERVER, ServerProcess, stored_accounts
-from tests.shopcase import COINS, ICON_LARGE, ICON_SMALL, ShopCase, ints, number, records, write_catalogue
+from tests.shopcase import COINS, DAY, ICON_LARGE, ICON_SMALL, ShopCase, ints, number, records, write_catalogue
 
 NO_COINS = -1
 
@@ -24,7 +24,7 @@ class Lists(ShopCase, unittest.TestCase):
         flags, groups = self.groups(client, 0)
         # The empty group is not listed; counts follow the catalogue.
         self.assertEqual((flags, groups), (0, [(1, "Hats", 2, 10, 2), (2, "Bombs", 5, 20, 1),
-                                               (3, "Badges", 1, 30, 1)]))
+                                               (3, "Badges", 1, 30, 1), (5, "Boosts", 3, 50, 1)]))
         self.assertEqual(self.items(client, 0, 2, 1),
                          (0, 1, [(12, 1, 1, ""), (21, 3, 1, "Bomb")]))
         answer = self.ask(client, 96, *ints(0, 1, 0), answer=97)
@@ -64,6 +64,14 @@ class Buying(ShopCase, unittest.TestCase):
         self.assertEqual(self.buy(client, 21, 0x102), ((0x102, ""), (0x102, "")))
         self.assertEqual(self.coins(client), COINS - 50 - 30)
         self.assertEqual(self.items(client, 1)[2], [(21, 6, 1, "Bomb")])
+        # A boost lasts a day, listed as the seconds it has left: bought again while it runs,
+        # its second day follows the first.
+        for _ in range(2):
+            self.assertEqual(self.buy(client, 51, 0), ((0, ""), (0, "")))
+        self.assertEqual(self.coins(client), COINS - 50 - 30 - 2 * 20)
+        bomb, (boost, left, enabled, name) = self.items(client, 1)[2]
+        self.assertEqual((bomb, boost, enabled, name), ((21, 6, 1, "Bomb"), 51, 1, "Boost"))
+        self.assertTrue(DAY < left <= 2 * DAY, left)
 
     def test_refill_without_refill_price_costs_the_price_and_needs_the_item(self):
         client, _uid, _name = self.guest()
