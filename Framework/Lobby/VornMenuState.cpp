@@ -284,6 +284,7 @@ unsigned int CVornMenuState::Update(float fSeconds)
             pSession->UnregisterFromGameQueue();
     }
     m_Challenges.Update(fSeconds);
+    RefreshShownPlayers(fSeconds);
     if (m_pActionHandler)
         m_pActionHandler->Update(fSeconds);
     if (m_pGame)

@@ -12,6 +12,7 @@
 // VornMenuStateInGameItems.cpp (the in-game item list the game reads),
 // VornMenuStatePictures.cpp (pictures from the server's bytes, cached by name),
 // VornMenuStatePlayers.cpp (player lists, following, blocking),
+// VornMenuStatePlayerRefresh.cpp (the shown player list's own refresh),
 // VornMenuStateOwnCard.cpp (the own card: record, latest matches, wallet, achievements, scores),
 // VornMenuStateExpand.cpp (expanding list rows),
 // VornMenuStateKeptLists.cpp (the long lists a reload builds again as they were),
@@ -393,6 +394,16 @@ public:
     static void actionFillPlayer(void* pState, int iKind, int iIndexOrPlayerId, int iCount,
                                  const CKorvelArray<sPLAYER_GROUP>* pGroups, const sPLAYERLISTITEM* pItem,
                                  unsigned char* pPicture, int iPictureSize);
+    // The callback of the shown list's refresh: each row takes its own player's fresh record.
+    static void actionRefreshPlayer(void* pState, int iKind, int iIndexOrPlayerId, int iCount,
+                                    const CKorvelArray<sPLAYER_GROUP>* pGroups, const sPLAYERLISTITEM* pItem,
+                                    unsigned char* pPicture, int iPictureSize);
+    // Seconds between two refreshes of the shown list: the waits for a match (a challenge's
+    // answer, the game's search for an opponent) last as long, so a busy mark is at most one
+    // wait old, and a player watching the list costs the server one list per wait.
+    static constexpr float PLAYERS_REFRESH_SECONDS = CVornChallengeState::WAIT_SECONDS;
+    // Once a frame: the shown list's loaded rows asked for again when its time has come.
+    void RefreshShownPlayers(float fSeconds);
     static void actionFillSelf(void* pState, int iKind, int iIndexOrPlayerId, int iCount,
                                const CKorvelArray<sPLAYER_GROUP>* pGroups, const sPLAYERLISTITEM* pItem,
                                unsigned char* pPicture, int iPictureSize);
@@ -537,6 +548,8 @@ protected:
     CVornChallenges m_Challenges{*this};
     // The quick-play wait started from the lobby (30 s): its end leaves the queue.
     float m_fQueueTimer;
+    // The shown player list's time since it was last asked for.
+    float m_fPlayersRefresh = 0.0f;
     CButton* m_pVornButton;
     float m_fIdleTime;
     unsigned int m_uShakeState;
