@@ -15,7 +15,7 @@ int IndexOf(const CKorvelArray<int>& aIds, int iId)
 
 int CVornChallengeState::GetOwnPartner() const
 {
-    if (m_eOwn == OWN_ACCEPTED)
+    if (m_eOwn == OWN_ACCEPTED || m_eOwn == OWN_ANSWERED)
         return m_iAccepted;
     return m_eOwn == OWN_WAITING && m_aAsked.GetCount() > 0 ? m_aAsked[0] : 0;
 }
@@ -70,16 +70,26 @@ int CVornChallengeState::Refuse()
 
 bool CVornChallengeState::Withdraw()
 {
-    if (m_eOwn != OWN_WAITING)
+    if (!WaitRuns())
         return false;
     m_eOwn = OWN_NONE;
     m_aAsked.RemoveAll();
+    m_iAccepted = 0;
     return true;
+}
+
+void CVornChallengeState::Accepted(int iResponder)
+{
+    if (!Asks(iResponder))
+        return;
+    m_eOwn = OWN_ANSWERED;
+    m_aAsked.RemoveAll();
+    m_iAccepted = iResponder;
 }
 
 bool CVornChallengeState::Tick(float fSeconds)
 {
-    if (m_eOwn != OWN_WAITING)
+    if (!WaitRuns())
         return false;
     m_fWaitLeft -= fSeconds;
     return m_fWaitLeft <= 0.0f && Withdraw();
@@ -95,6 +105,15 @@ bool CVornChallengeState::Refused(int iResponder)
     if (m_aAsked.GetCount() > 0)
         return false;
     m_eOwn = OWN_NONE;
+    return true;
+}
+
+bool CVornChallengeState::PairingEnded()
+{
+    if (m_eOwn != OWN_ACCEPTED && m_eOwn != OWN_ANSWERED)
+        return false;
+    m_eOwn = OWN_NONE;
+    m_iAccepted = 0;
     return true;
 }
 

@@ -1,8 +1,8 @@
 // The lobby's challenges in one place: the player's own challenge with its waiting time, and
-// the challenge received from another player. The lobby hands every event to it (an answer, a
-// withdrawal, the time, Close, a match start, the end of the lobby connection) and does what
-// the move returns; it holds no widget and sends nothing itself, so a layout reload leaves it
-// as it was.
+// the challenge received from another player. The challenges feature (CVornChallenges) hands
+// every event to it (an answer, a withdrawal, the time, Close, a match start, the end of the
+// game or lobby connection) and does what the move returns; it holds no widget and sends
+// nothing itself, so a layout reload leaves it as it was.
 #pragma once
 
 #include "KorvelCommon/KorvelArray.h"
@@ -11,12 +11,14 @@ class CVornChallengeState
 {
 public:
     // The own side: no challenge; one sent and waiting for its answer; a received one
-    // accepted and waiting for its match.
+    // accepted and waiting for its match; the own one accepted and waiting for its match, its
+    // waiting time still running.
     enum eOWN
     {
         OWN_NONE,
         OWN_WAITING,
-        OWN_ACCEPTED
+        OWN_ACCEPTED,
+        OWN_ANSWERED
     };
     // The received side: none, or one before the player (its toast, panel and page).
     enum eRECEIVED
@@ -35,13 +37,13 @@ public:
     static constexpr float WAIT_SECONDS = 20.0f;
 
     eOWN GetOwn() const { return m_eOwn; }
-    // The first player the own challenge asks, or the one whose challenge was accepted; 0
-    // without either.
+    // The first player the own challenge asks, or the one whose accept it waits its match
+    // with; 0 without either.
     int GetOwnPartner() const;
     eRECEIVED GetReceived() const { return m_eReceived; }
     // The challenger of the challenge shown; 0 without one.
     int GetChallenger() const { return m_eReceived == RECEIVED_SHOWN ? m_iChallenger : 0; }
-    float GetWaitLeft() const { return m_eOwn == OWN_WAITING ? m_fWaitLeft : 0.0f; }
+    float GetWaitLeft() const { return WaitRuns() ? m_fWaitLeft : 0.0f; }
     // Whether the own challenge still waits for that player's answer.
     bool Asks(int iPlayer) const;
 
@@ -57,6 +59,8 @@ public:
     int Refuse();
     // The player ends his own challenge (Close, the back key): whether its withdrawal is due.
     bool Withdraw();
+    // A player the own challenge asks accepted it: the wait is for the match now.
+    void Accepted(int iResponder);
     // The waiting time runs: true in the frame it is up, when the withdrawal is due.
     bool Tick(float fSeconds);
     // A refusal (no, busy, offline) from a player the own challenge asks: true when it ends
@@ -64,14 +68,20 @@ public:
     bool Refused(int iResponder);
     // The server withdrew the challenge of that challenger to the player.
     eWITHDRAWN Withdrawn(int iChallenger);
+    // The game connection ended before a match began: the pairing that an accept made is
+    // over, and true when one was; challenges still asked for or shown are the server's to end.
+    bool PairingEnded();
     // A match starts or the lobby connection ends: neither side is left.
     void End();
 
 private:
+    // The own challenge's waiting time runs (waiting for its answer or, accepted, its match).
+    bool WaitRuns() const { return m_eOwn == OWN_WAITING || m_eOwn == OWN_ANSWERED; }
+
     eOWN m_eOwn = OWN_NONE;
     eRECEIVED m_eReceived = RECEIVED_NONE;
     CKorvelArray<int> m_aAsked; // waiting: the players asked who have not answered
-    int m_iAccepted = 0;        // accepted: that challenge's challenger
+    int m_iAccepted = 0;        // accepted: that challenge's challenger; answered: who accepted
     int m_iChallenger = 0;
     float m_fWaitLeft = 0.0f;
 };

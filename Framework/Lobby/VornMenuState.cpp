@@ -283,11 +283,8 @@ unsigned int CVornMenuState::Update(float fSeconds)
         if (m_fQueueTimer <= 0.0f && pSession)
             pSession->UnregisterFromGameQueue();
     }
-    if (m_Challenges.Tick(fSeconds))
-    {
-        SendWithdrawal();
-        HideDialog();
-    }
+    m_Challenges.Update(fSeconds);
+    RefreshShownPlayers(fSeconds);
     if (m_pActionHandler)
         m_pActionHandler->Update(fSeconds);
     if (m_pGame)
@@ -773,8 +770,7 @@ KE_RETVAL CVornMenuState::actionDialogClose(CWidget*, void* pContext)
         // Left already: the waiting time's end has nothing more to leave or withdraw.
         pThis->m_fQueueTimer = 0.0f;
     }
-    if (pThis->m_Challenges.Withdraw())
-        pThis->SendWithdrawal();
+    pThis->m_Challenges.CloseWait();
     if (CWidget* pBox = pThis->FindInRoot("dialog_box"))
         pBox->SetVisible(0);
     return 1;
@@ -841,14 +837,21 @@ void CVornMenuState::RestoreLayoutState()
     // After the page was shown again: its onshow actions must not empty what was typed.
     m_CarryOver.Apply(m_pRoot);
     AdoptExpandedRow();
-    // The chat card's buttons act on the lobby's copy of its player, which outlives the old card.
-    if (CWidget* pCard = FindInPages("//chat_root//chat_expand_item"))
-        pCard->SetData(&m_ChatCardPlayer);
     if (CTextWidget* pText = widget_cast<CTextWidget*>(FindInPages("bubble_join//bubble-text")))
     {
         pText->SetText(CKorvelString());
         pText->LoadLocalizedText();
     }
+}
+
+void CVornMenuState::FinishReload()
+{
+    TellFeatures(LIFECYCLE_LAYOUT_RELOADED);
+    FocusFieldAgain();
+    ForgetKeptLists();
+    m_uReloading = 0;
+    if (m_pVornButton)
+        m_rcVornRest = m_pVornButton->GetArea();
 }
 
 unsigned int CVornMenuState::OnScreenChanged(int iWidth, int iHeight)
@@ -892,12 +895,7 @@ unsigned int CVornMenuState::OnScreenChanged(int iWidth, int iHeight)
     // field and the rows agree.
     if (bVisible && pPage && pPage->GetName().CompareNoCase(CKorvelString("players_root")) == 0)
         SearchPlayersAgain(iContext, strSearch);
-    SettleRebuiltLists();
-    FocusFieldAgain();
-    ForgetKeptLists();
-    m_uReloading = 0;
-    if (m_pVornButton)
-        m_rcVornRest = m_pVornButton->GetArea();
+    FinishReload();
     return uResult;
 }
 
@@ -913,12 +911,7 @@ unsigned int CVornMenuState::OnThemeChanged()
     RestoreLayoutState();
     if (m_pPageView && m_pPageView->GetVisible())
         SearchPlayersAgain(iContext, strSearch);
-    SettleRebuiltLists();
-    FocusFieldAgain();
-    ForgetKeptLists();
-    m_uReloading = 0;
-    if (m_pVornButton)
-        m_rcVornRest = m_pVornButton->GetArea();
+    FinishReload();
     if (m_pGame)
         m_pGame->OnThemeChanged();
     return iLoaded == KE_OK ? 1 : 0;

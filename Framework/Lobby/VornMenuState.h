@@ -6,12 +6,13 @@
 // VornMenuStateKeys.cpp (the back key's rules per page and Enter on the default button),
 // VornMenuStateLogin.cpp (login, registration and web-login screens, the player's fields),
 // VornMenuStateSettings.cpp (settings and the language chooser),
-// VornMenuStateMatch.cpp (quick play, challenges sent, match start and end, leaving the chat),
+// VornMenuStateMatch.cpp (quick play, the match start and end, leaving the chat),
 // VornMenuStateChat.cpp (the chat backlog, notifier and hints),
 // VornMenuStateChatPlayers.cpp (the chat's avatar strip and player card),
 // VornMenuStateInGameItems.cpp (the in-game item list the game reads),
-// VornMenuStateChallenges.cpp (incoming challenges and the answers),
+// VornMenuStatePictures.cpp (pictures from the server's bytes, cached by name),
 // VornMenuStatePlayers.cpp (player lists, following, blocking),
+// VornMenuStatePlayerRefresh.cpp (the shown player list's own refresh),
 // VornMenuStateOwnCard.cpp (the own card: record, latest matches, wallet, achievements, scores),
 // VornMenuStateExpand.cpp (expanding list rows),
 // VornMenuStateKeptLists.cpp (the long lists a reload builds again as they were),
@@ -21,15 +22,19 @@
 // VornMenuStateGifts.cpp (the gift selection lists),
 // VornMenuStateItemData.cpp (item data files fetched, verified and handed to the game),
 // VornMenuStatePromotions.cpp (achievements, tournament scores and promotion buttons),
-// VornMenuStateFeatures.cpp (the buddy and rival actions, which do nothing).
-// VornMenuWidgets.h holds the small widget and row steps these files share.
+// VornMenuStateFeatures.cpp (the lifecycle loop over the features, the calls forwarded to the
+// challenges, the buddy and rival actions, which do nothing).
+// VornMenuWidgets.h holds the small widget and row steps these files share. The challenges are a
+// feature of their own (CVornChallenges); the long lists and the chat keep their state here and
+// are told of the lobby's life by small features of their own (CListsFeature, CChatFeature).
 #pragma once
 
 #include <map>
 #include <memory>
 
 #include "Framework/Lobby/LoginController.h"
-#include "Framework/Lobby/VornChallengeState.h"
+#include "Framework/Lobby/VornChallenges.h"
+#include "Framework/Lobby/VornLobbyFeature.h"
 #include "Framework/Session/VornNetworkSession.h"
 #include "Framework/Shell/VornApplication.h"
 #include "Framework/Shell/VornState.h"
@@ -215,6 +220,16 @@ public:
     const CKorvelString& GetWebLoginStatus() const { return m_strWebStatus; }
     const CKorvelString& GetWebLoginId() const { return m_strWebId; }
     const CKorvelString& GetWebLoginToken() const { return m_strWebToken; }
+    IVornGameState* GetGame() const { return m_pGame; }
+    CVornNetworkSession* Session() const;
+    CWidget* FindInRoot(const char* pName) const;
+    CKorvelString CurrentPageName() const;
+    // Language text N.
+    CKorvelString LanguageText(int iNumber) const { return Text(iNumber); }
+    // Sets a picture from bytes, cached in the resource manager under the name; bad bytes
+    // change nothing.
+    void SetCachedPicture(CImageWidget* pImage, const CKorvelString& strName, unsigned char* pData,
+                          int iSize);
 
     // ---- action handlers: (sending widget, this state) -> 1
 #define VORN_ACTION(name) static KE_RETVAL name(CWidget* pSender, void* pState)
@@ -379,6 +394,16 @@ public:
     static void actionFillPlayer(void* pState, int iKind, int iIndexOrPlayerId, int iCount,
                                  const CKorvelArray<sPLAYER_GROUP>* pGroups, const sPLAYERLISTITEM* pItem,
                                  unsigned char* pPicture, int iPictureSize);
+    // The callback of the shown list's refresh: each row takes its own player's fresh record.
+    static void actionRefreshPlayer(void* pState, int iKind, int iIndexOrPlayerId, int iCount,
+                                    const CKorvelArray<sPLAYER_GROUP>* pGroups, const sPLAYERLISTITEM* pItem,
+                                    unsigned char* pPicture, int iPictureSize);
+    // Seconds between two refreshes of the shown list: the waits for a match (a challenge's
+    // answer, the game's search for an opponent) last as long, so a busy mark is at most one
+    // wait old, and a player watching the list costs the server one list per wait.
+    static constexpr float PLAYERS_REFRESH_SECONDS = CVornChallengeState::WAIT_SECONDS;
+    // Once a frame: the shown list's loaded rows asked for again when its time has come.
+    void RefreshShownPlayers(float fSeconds);
     static void actionFillSelf(void* pState, int iKind, int iIndexOrPlayerId, int iCount,
                                const CKorvelArray<sPLAYER_GROUP>* pGroups, const sPLAYERLISTITEM* pItem,
                                unsigned char* pPicture, int iPictureSize);
@@ -413,14 +438,6 @@ public:
     // ---- match start and end
     // Quick play with an empty selection, else a challenge to the selected players.
     static KE_RETVAL actionStartGame(CWidget* pSender, void* pState);
-    void HideChallenge();
-    // The received challenge's toast goes (answered, withdrawn or ended).
-    void DropChallengeToast();
-    // The own challenge ended by its time or the player: the server withdraws it from
-    // everyone it still asks.
-    void SendWithdrawal();
-    // Whether a received challenge is before the player: its toast up or waiting, or its page.
-    bool ShowsChallengeReceived();
     unsigned int HasPlayerDisconnected(int iPlayerId) const;
     void CloseChatItem();
     void ResetChat();
@@ -434,7 +451,7 @@ public:
     {
         return m_fQueueTimer;
     }
-    const CVornChallengeState& GetChallenges() const
+    const CVornChallenges& GetChallenges() const
     {
         return m_Challenges;
     }
@@ -482,10 +499,6 @@ protected:
     CToggleButton* RematchButton();
     void UpdateRematchDelay(float fSeconds);
     void ResetSearch();
-    // Sets a picture from bytes, cached in the resource manager under the name; bad bytes
-    // change nothing.
-    void SetCachedPicture(CImageWidget* pImage, const CKorvelString& strName, unsigned char* pData,
-                          int iSize);
     // The picture decoded from the bytes, on its texture and added to the resource manager under
     // that name (one reference); null when the bytes are missing or do not decode.
     CKorvelSurface* DecodePicture(const CKorvelString& strName, unsigned char* pData, int iSize);
@@ -496,20 +509,17 @@ protected:
     void AdoptExpandedRow();
     // Starts the login as activation does: re-login with auto-login, else connect.
     void StartLogin();
-    // Language text N.
-    CKorvelString LanguageText(int iNumber) const
-    {
-        return Text(iNumber);
-    }
-    CKorvelString CurrentPageName() const;
-    CWidget* FindInRoot(const char* pName) const;
     CWidget* FindInPages(const char* pPath) const;
     // The shared reload steps of a screen or theme change; the layout's result.
     KE_RETVAL ReloadLayout(int iWidth, int iHeight, unsigned int& uWasVisible);
     // After a reload's own steps: the new tree takes what the old one held, then the join
     // bubble its own text.
     void RestoreLayoutState();
-    CVornNetworkSession* Session() const;
+    // The last steps of both reloads, once the shown list was asked for again: the features
+    // are told, the field takes the keys again, the reload is over.
+    void FinishReload();
+    // The lifecycle loop: every feature is told of the event, in one order (VornMenuStateFeatures.cpp).
+    void TellFeatures(eLOBBY_LIFECYCLE eEvent);
 
     unsigned char m_uFlags;  // bit 0: the menu was visible when loading began
     IVornGameState* m_pGame; // owned
@@ -535,9 +545,11 @@ protected:
     CKorvelArray<CKorvelString> m_FollowGroupLabels;
     CKorvelMap<int, CWidget*> m_ChatListItems;
     CWidget* m_pExpandedItem;
-    CVornChallengeState m_Challenges;
+    CVornChallenges m_Challenges{*this};
     // The quick-play wait started from the lobby (30 s): its end leaves the queue.
     float m_fQueueTimer;
+    // The shown player list's time since it was last asked for.
+    float m_fPlayersRefresh = 0.0f;
     CButton* m_pVornButton;
     float m_fIdleTime;
     unsigned int m_uShakeState;
@@ -776,4 +788,30 @@ protected:
     // The card's own copy of the shown player: an avatar item's record may be unloaded
     // while the card stays open.
     sPLAYERLISTITEM m_ChatCardPlayer;
+
+    // ---- the long lists and the chat in the lifecycle loop: their state is this class's, what
+    // each event of the lobby's life does to it their features' (VornMenuStateKeptLists.cpp,
+    // VornMenuStateChat.cpp).
+    class CInnerFeature : public IVornLobbyFeature
+    {
+    public:
+        explicit CInnerFeature(CVornMenuState& lobby) : m_Lobby(lobby) {}
+
+    protected:
+        CVornMenuState& m_Lobby;
+    };
+    class CListsFeature : public CInnerFeature
+    {
+    public:
+        using CInnerFeature::CInnerFeature;
+        void OnLifecycle(eLOBBY_LIFECYCLE eEvent) override;
+    };
+    class CChatFeature : public CInnerFeature
+    {
+    public:
+        using CInnerFeature::CInnerFeature;
+        void OnLifecycle(eLOBBY_LIFECYCLE eEvent) override;
+    };
+    CListsFeature m_ListsFeature{*this};
+    CChatFeature m_ChatFeature{*this};
 };

@@ -11,6 +11,7 @@
 #include "Framework/Shell/VornTextFormat.h"
 #include "Framework/UI/Bubble.h"
 #include "Framework/UI/ImageWidget.h"
+#include "Framework/UI/InfiniteList.h"
 #include "Framework/UI/PageView.h"
 #include "Framework/UI/RunningList.h"
 #include "Framework/UI/TextWidget.h"
@@ -384,4 +385,45 @@ KE_RETVAL CVornMenuState::actionStartChangePageChat(CWidget*, void* pContext)
     if (MarkOnce(pThis->m_pKestrolund, KEY_RETURN_HINT) && pThis->m_pReturnBubble)
         pThis->m_pReturnBubble->SetVisible(1);
     return 1;
+}
+
+// ---- the chat in the lobby's life
+
+void CVornMenuState::CChatFeature::OnLifecycle(eLOBBY_LIFECYCLE eEvent)
+{
+    CVornMenuState& lobby = m_Lobby;
+    switch (eEvent)
+    {
+    case LIFECYCLE_MATCH_STARTS:
+        // A new match's chat: nobody has left it or asked for a rematch yet, its notice is
+        // still to show, and its players are asked for again.
+        lobby.m_uChatNoticeShown = 0;
+        lobby.m_uChatLeft = 0;
+        lobby.m_uRematchAsked = 0;
+        lobby.m_uChatOpened = 0;
+        lobby.m_DisconnectedPlayers.RemoveAll();
+        if (CInfiniteList* pAvatars =
+                widget_cast<CInfiniteList*>(lobby.FindInPages("//chat_avatars_root//avatar_list")))
+        {
+            pAvatars->Clear();
+            pAvatars->SetCount(0);
+        }
+        if (CToggleButton* pRematch = lobby.RematchButton())
+            pRematch->SetToggled(0);
+        break;
+    case LIFECYCLE_GAME_CONNECTION_ENDS:
+        lobby.ExitChat();
+        break;
+    case LIFECYCLE_ACCOUNT_ENDS:
+        // One player's words, said or still in the field, never reach another's chat.
+        lobby.ClearChatBacklog();
+        break;
+    case LIFECYCLE_LAYOUT_RELOADED:
+        // The card's buttons act on the lobby's copy of its player, which outlives the old card.
+        if (CWidget* pCard = lobby.FindInPages("//chat_root//chat_expand_item"))
+            pCard->SetData(&lobby.m_ChatCardPlayer);
+        break;
+    case LIFECYCLE_LOBBY_CONNECTION_ENDS:
+        break;
+    }
 }

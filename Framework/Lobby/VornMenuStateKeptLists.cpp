@@ -179,3 +179,13 @@ void CVornMenuState::SettleRebuiltLists()
     if (m_bOwnCardAgain)
         ShowOwnCardAgain();
 }
+
+// ---- the long lists in the lobby's life
+
+void CVornMenuState::CListsFeature::OnLifecycle(eLOBBY_LIFECYCLE eEvent)
+{
+    // A reload's rebuilt rows take their places and the open card its level; the rest of the
+    // lists' life is the searches' (a new account's pages ask for their lists anew).
+    if (eEvent == LIFECYCLE_LAYOUT_RELOADED)
+        m_Lobby.SettleRebuiltLists();
+}

@@ -278,8 +278,7 @@ void CVornMenuState::OnLogout()
     // A login logs out first (the automatic one after a lost connection, or one typed in a
     // guest's session): should it be refused, Try again finds the form as the player filled it.
     ResetPlayerData(m_uConnectionLost != 0 || m_uLoggingInAnew != 0);
-    // One player's words, said or still in the field, never reach another's chat.
-    ClearChatBacklog();
+    TellFeatures(LIFECYCLE_ACCOUNT_ENDS);
     if (m_pPageView)
         m_pPageView->SwitchToPage(CKorvelString("loginscreen_root"));
     Show(m_pVornButtonRoot, 0);
@@ -335,16 +334,11 @@ void CVornMenuState::ForwardToGoogleLogin()
 void CVornMenuState::OnLobbyStatusChanged(unsigned int uStatus)
 {
     // The connection's end (a logout, another account's login, a lost connection) ends its
-    // queue place and its challenges at the server: the waiting time has nothing left to leave
-    // or withdraw on the next connection, and no answer to an accept comes any more. A
-    // challenge received on it can be played no more: its toast and page close, and the next
-    // connection's challengers are not answered busy for it.
+    // queue place at the server: the waiting time has nothing left to leave on the next one.
     if (uStatus == CVornNetworkSession::LOBBY_DISCONNECTED)
     {
         m_fQueueTimer = 0.0f;
-        m_Challenges.End();
-        HideChallenge();
-        DropChallengeToast();
+        TellFeatures(LIFECYCLE_LOBBY_CONNECTION_ENDS);
     }
     if (m_pGame && uStatus == 3 && m_uActive && m_uGuestSwitchPending)
     {

@@ -1,5 +1,6 @@
-// From the lobby into a match and back: quick play, challenges sent, the waiting time, the
-// queue's statuses, the match start, the end of play and of the match, rematches.
+// From the lobby into a match and back: quick play and its waiting time, the queue's statuses,
+// the match start, the end of play and of the match, rematches. Challenges are their own
+// feature (CVornChallenges), told of the match's start and of the game connection's end.
 #include "Framework/Lobby/VornMenuState.h"
 
 #include "Framework/Session/VornLobby.h"
@@ -32,30 +33,8 @@ KE_RETVAL CVornMenuState::actionStartGame(CWidget*, void* pContext)
     CKorvelArray<int> aIds;
     for (int i = 0; i < pThis->m_SelectedPlayers.GetCount(); ++i)
         aIds.Add(pThis->m_SelectedPlayers[i].m_iPlayerId);
-    // A challenge to the player whose challenge to this one stands is taken as accepting it:
-    // the match starts, where two challenges crossing would each be refused.
-    if (pThis->m_Challenges.ShownAmong(aIds))
-        return actionAcceptChallenge(nullptr, pContext);
-    // A player who challenges while a received challenge waits for his answer has declined
-    // it: its challenger hears so, and its toast goes (its page is not the players' list).
-    if (const int iChallenger = pThis->m_Challenges.Refuse())
-    {
-        pSession->SendChallengeResponse(iChallenger, CVornNetworkSession::CHALLENGE_REFUSED, CKorvelString());
-        pThis->DropChallengeToast();
-    }
-    pSession->SendChallenge(aIds, CKorvelString());
-    pThis->m_Challenges.Send(aIds);
-    if (pThis->m_pPageView)
-        pThis->m_pPageView->SwitchToPage(CKorvelString("challenge_waiting"));
+    pThis->m_Challenges.Challenge(aIds);
     return 1;
-}
-
-void CVornMenuState::HideChallenge()
-{
-    if (!m_pRoot)
-        return;
-    HideConfirmDialog();
-    HideDialog();
 }
 
 unsigned int CVornMenuState::HasPlayerDisconnected(int iPlayerId) const
@@ -87,29 +66,12 @@ void CVornMenuState::OnQueueUpdate(CVornNetworkSession*, int, int, int iStatus)
 void CVornMenuState::OnGameStart()
 {
     m_uInMatch = 1;
-    m_uChatNoticeShown = 0;
-    // A running wait would otherwise leave the queue or withdraw the accepted challenge
-    // inside the match that just began. A challenge received before the match can be played
-    // no more: the server answered its challenger busy when it paired this player.
+    // A running wait would otherwise leave the queue inside the match that just began.
     m_fQueueTimer = 0.0f;
-    m_Challenges.End();
     SetMenuVisibility(0);
-    HideChallenge();
-    DropChallengeToast();
     SwitchMainButtons();
-    m_uChatLeft = 0;
-    m_uRematchAsked = 0;
-    m_uChatOpened = 0;
-    m_DisconnectedPlayers.RemoveAll();
+    TellFeatures(LIFECYCLE_MATCH_STARTS);
     m_GiftSelectionList.RemoveAll();
-    if (CInfiniteList* pAvatars =
-            widget_cast<CInfiniteList*>(FindInPages("//chat_avatars_root//avatar_list")))
-    {
-        pAvatars->Clear();
-        pAvatars->SetCount(0);
-    }
-    if (CToggleButton* pRematch = RematchButton())
-        pRematch->SetToggled(0);
     if (m_pJoinBubble)
     {
         m_pJoinBubble->SetVisible(0);
@@ -268,7 +230,7 @@ void CVornMenuState::OnGameStatusChanged(unsigned int uStatus)
         return;
     if (uStatus == 0)
     {
-        ExitChat();
+        TellFeatures(LIFECYCLE_GAME_CONNECTION_ENDS);
         m_pGame->GameSessionEnded();
         m_uInMatch = 0;
     }

@@ -31,6 +31,9 @@ using menu_widgets::RowOf;
 using menu_widgets::SetText;
 using menu_widgets::Show;
 
+// The status of a busy player's row.
+const int TEXT_IN_A_MATCH = 343;
+
 CKorvelString Percent(int iCount, long long llTotal)
 {
     if (llTotal == 0)
@@ -115,6 +118,7 @@ void CVornMenuState::FilterPlayers(const CKorvelString& strSearch)
         return;
     m_GlobalListItems.Clear();
     m_FollowListItems.Clear();
+    m_fPlayersRefresh = 0.0f;
     pSession->CancelAllPlayerListRequests();
     pSession->SendPlayerListRequest(m_iContext, m_SearchText, 0, 0, -1, 0, actionFillPlayer, this);
 }
@@ -387,12 +391,16 @@ void CVornMenuState::UpdatePlayerWidget(CWidget* pRow)
     // Nobody challenges, follows, gifts to or blocks himself: the own row keeps its status but
     // offers none of it, nor the opener of the unfollow and block buttons.
     const bool bSelf = IsOwnPlayer(*pData);
-    // A busy player would only be answered so: he is offered no challenge.
-    const unsigned int uChallenge = uOnline && !bSelf && !(iFlags & PLAYER_BUSY);
+    // A busy player would only be answered so: he is offered no challenge, and his status says
+    // why in the words of that answer.
+    const bool bBusy = uOnline && (iFlags & PLAYER_BUSY);
+    const unsigned int uChallenge = uOnline && !bSelf && !bBusy;
+    const CKorvelString strStatus = bBusy ? LanguageText(TEXT_IN_A_MATCH) : CKorvelString();
     const unsigned int uFollowedOther = uFollowed && !bSelf;
     if (CWidget* pSmall = Child(pRow, "list_item_small"))
     {
         SetText(Child(pSmall, "player_name"), pData->m_strName);
+        SetText(Child(pSmall, "player_status"), strStatus);
         Show(Child(pSmall, "player_status"), uOnline);
         Show(Child(pSmall, "challenge_button"), uChallenge);
     }
@@ -405,6 +413,7 @@ void CVornMenuState::UpdatePlayerWidget(CWidget* pRow)
     SetText(Child(pTarget, "player_followers"), strFollowers);
     SetText(Child(pTarget, "player_location"), pData->m_strLocation);
     SetText(Child(pTarget, "player_comment"), pData->m_strComment);
+    SetText(Child(pTarget, "player_status"), strStatus);
     Show(Child(pTarget, "player_status"), uOnline);
     for (const char* pName : {"player_invite_button", "button_challenge", "text_challenge"})
         Show(Child(pTarget, pName), uChallenge);

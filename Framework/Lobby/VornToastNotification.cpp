@@ -174,7 +174,7 @@ void CVornToastNotification::Hide()
     m_Current.m_strText.Reset();
 }
 
-void CVornToastNotification::Drop(int iType)
+void CVornToastNotification::Drop(int iType, bool bAtOnce)
 {
     for (int i = m_aQueue.GetCount() - 1; i >= 0; --i)
         if (m_aQueue[i]->m_iType == iType)
@@ -182,10 +182,12 @@ void CVornToastNotification::Drop(int iType)
             delete m_aQueue[i];
             m_aQueue.RemoveAt(i);
         }
-    if (!m_uVisible || m_iType != iType)
+    if (!m_uVisible || m_Current.m_iType != iType)
         return;
     Hide();
     m_iType = 0;
+    if (bAtOnce)
+        TakeOff();
 }
 
 bool CVornToastNotification::Holds(int iType) const
@@ -231,8 +233,12 @@ void CVornToastNotification::Update(float fSeconds)
         else if (t < m_fDuration)
             MoveTo(Round(fBottom - fHeight * (1.0f - (t - fLeaving) / SLIDE_SECONDS)));
     }
-    if (t < m_fDuration)
-        return;
+    if (t >= m_fDuration)
+        TakeOff();
+}
+
+void CVornToastNotification::TakeOff()
+{
     m_uVisible = 0;
     m_uHiding = 0;
     m_fShowTime = -1.0f;

@@ -58,8 +58,9 @@ public:
     virtual void Add(const CKorvelString& strText, int iType, float fSeconds);
     // The toast that is up starts leaving at once.
     void Hide();
-    // Toasts of that type leave: the one up (no longer to be pressed) and those waiting.
-    void Drop(int iType);
+    // Toasts of that type leave: the one up (no longer to be pressed; sliding out, or gone at
+    // once when bAtOnce) and those waiting.
+    void Drop(int iType, bool bAtOnce = false);
     // Whether a toast of that type is up and not leaving, or waiting.
     virtual bool Holds(int iType) const;
 
@@ -71,6 +72,8 @@ public:
 
 protected:
     void LoadRequest(const sToastRequest& request);
+    // The toast that is up goes off the screen, and the next one waiting comes up.
+    void TakeOff();
     void ReleaseLayout();
     void ClearQueue();
     // Both slide with the toast: the hit area and the background.

@@ -59,9 +59,14 @@ protected:
     {
         return Toast() && Toast()->Holds(::CVornToastNotification::TYPE_CHALLENGE);
     }
-    // The challenge's toast, its turn come after those queued before it and slid in, pressed
-    // where it shows, through the application's input.
-    void PressToast()
+    // A challenge's toast on the screen, also one leaving.
+    bool ChallengeToastOnScreen() const
+    {
+        return Toast() && Toast()->GetVisible() &&
+               Toast()->GetCurrentRequest().m_iType == ::CVornToastNotification::TYPE_CHALLENGE;
+    }
+    // The challenge's toast, its turn come after those queued before it, slid in.
+    void SlideInChallengeToast()
     {
         ASSERT_TRUE(ChallengeToastUp());
         const float fSlide = ::CVornToastNotification::SLIDE_SECONDS;
@@ -71,6 +76,11 @@ protected:
              ++i)
             Frame(fSlide);
         ASSERT_EQ(Toast()->GetType(), iChallenge);
+    }
+    // Pressed where it shows, through the application's input.
+    void PressToast()
+    {
+        ASSERT_NO_FATAL_FAILURE(SlideInChallengeToast());
         CWidget* pHit =
             Toast()->GetRoot() ? Toast()->GetRoot()->FindWidget(CKorvelString("toast_hitarea"), -1) : nullptr;
         ASSERT_NE(pHit, nullptr);
@@ -107,6 +117,11 @@ protected:
         return m_pThird ? LoginGuest(m_pThird, m_Rec3) : -1;
     }
     static std::string Guest(int iId) { return "guest" + std::to_string(iId); }
+    bool InMatch(int iId)
+    {
+        return m_pControl->Command("{\"cmd\": \"player\", \"user\": " + std::to_string(iId) + "}")["in_match"]
+            .Bool();
+    }
     bool Queued(int iId)
     {
         return m_pControl->Command("{\"cmd\": \"player\", \"user\": " + std::to_string(iId) + "}")["queued"]
@@ -120,8 +135,9 @@ protected:
         return WaitFor([&] { return Lobby()->IsLoggedIn() != 0; }) ? Session()->GetOwnUserId() : -1;
     }
 
-    // Toasts queued before a challenge's last a few seconds each: slides enough for them.
-    static const int TOAST_SLIDES_AT_MOST = 40;
+    // Toasts queued before a challenge's last a few seconds each: slides enough for them (the
+    // table's answers leave a dozen).
+    static const int TOAST_SLIDES_AT_MOST = 100;
 
     CSessionRecorder m_Rec3;
     CSessionRecorder m_Rec4;
@@ -136,7 +152,7 @@ TEST_F(CVornMenuState, AChallengeFillsThePanelAndItsToastASecondOneIsAnsweredBus
     const int iOther = AddOpponent();
     ASSERT_GT(iOther, 0);
     ChallengeFromOther();
-    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetChallenger() == iOther; }));
+    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetState().GetChallenger() == iOther; }));
     EXPECT_EQ(PanelText("player_name"), Guest(iOther));
     EXPECT_EQ(PanelText("player_rank"), "1") << "nobody has more points";
     EXPECT_EQ(PanelText("player_score"), "0");
@@ -161,7 +177,7 @@ TEST_F(CVornMenuState, AChallengeFillsThePanelAndItsToastASecondOneIsAnsweredBus
     // The third one's picture follows his challenge on the connection.
     ASSERT_TRUE(WaitForHandled(sLOBBY_TARGET::Lobby(Session()->GetOwnUserId())));
     EXPECT_TRUE(Toasts(Guest(iThird) + " challenges you,").empty());
-    EXPECT_EQ(Lobby()->GetChallenges().GetChallenger(), iOther);
+    EXPECT_EQ(Lobby()->GetChallenges().GetState().GetChallenger(), iOther);
     EXPECT_EQ(PanelText("player_name"), Guest(iOther));
     EXPECT_EQ(PanelPicture(), pPicture) << "the third one's picture is not the panel's";
     ASSERT_NO_FATAL_FAILURE(PressToast());
@@ -181,7 +197,7 @@ TEST_F(CVornMenuState, AChallengeFillsThePanelAndItsToastASecondOneIsAnsweredBus
     ASSERT_TRUE(WaitForHandled(sLOBBY_TARGET::Lobby(iOwn)));
     Frame(0.5f);
     EXPECT_EQ(PageName(), "challenge_received");
-    EXPECT_EQ(Lobby()->GetChallenges().GetChallenger(), iOther);
+    EXPECT_EQ(Lobby()->GetChallenges().GetState().GetChallenger(), iOther);
     EXPECT_EQ(PanelText("player_name"), Guest(iOther));
 
     ::CVornMenuState::actionAcceptChallenge(nullptr, Lobby());
@@ -214,7 +230,7 @@ TEST_F(CVornMenuState, ARejectAnswersZeroAndTheFilterKeepsChallengesAway)
     const int iOther = AddOpponent();
     ASSERT_GT(iOther, 0);
     ChallengeFromOther();
-    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetChallenger() == iOther; }));
+    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetState().GetChallenger() == iOther; }));
     ::CVornMenuState::actionRejectChallenge(nullptr, Lobby());
     ASSERT_TRUE(WaitForMessage("ChallengeResponse"));
     EXPECT_EQ(In("ChallengeResponse")[0]["answer"].Int(), 0);
@@ -229,10 +245,14 @@ TEST_F(CVornMenuState, ARejectAnswersZeroAndTheFilterKeepsChallengesAway)
     EXPECT_EQ(GameLog().With("toast.Add").size(), uToasts);
 }
 
-// The challenge state walked event by event, each row from the state the row before left:
-// what the lobby holds, what it sent the server and what it showed. After the own challenge is
+// The challenges feature walked event by event, each row from the state the row before left:
+// what it holds, what the lobby sent the server and what it showed. After the own challenge is
 // declined, answered offline or busy, closed or timed out, a third player's challenge shows at
-// once; a challenge back accepts; a match start ends every received challenge.
+// once; a challenge back accepts; a match start ends every received challenge, its toast gone
+// from the screen with it; the time up of a challenge leaves the quick-play queue. After an
+// accept whose match never starts (the challenger's game never comes and the server gives the
+// pairing up, his lobby connection ends, or the own game connection ends, on either side of
+// the accept) the player is free at once on his home page, and the next challenge shows.
 TEST_F(CVornMenuState, EachEventMovesTheChallengeStateAsItsRowSays)
 {
     using State = ::CVornChallengeState;
@@ -297,6 +317,33 @@ TEST_F(CVornMenuState, EachEventMovesTheChallengeStateAsItsRowSays)
         ASSERT_TRUE(WaitFor([&] { return GameLog().Count("game.StartGame") > iStarts; }));
     };
 
+    // The game connection the server ends (when it gives a pairing up, or a match is over):
+    // the lobby hears of it, and the player of a pairing is back on his home page.
+    auto OwnGameEnds = [&]
+    {
+        const int iEnded = GameLog().Count("game.GameSessionEnded");
+        m_pControl->Close(sLOBBY_TARGET::Game(Session()->GetOwnUserId()));
+        ASSERT_TRUE(WaitFor([&] { return GameLog().Count("game.GameSessionEnded") > iEnded; }));
+        EXPECT_EQ(PageName(), "loginscreen_root") << "a guest's home";
+    };
+    // The challenger's lobby connection ends before his game connection came: the server ends
+    // the pairing.
+    auto LobbyEnds = [&](int iChallenger)
+    {
+        const int iEnded = GameLog().Count("game.GameSessionEnded");
+        m_pControl->Close(sLOBBY_TARGET::Lobby(iChallenger));
+        ASSERT_TRUE(WaitFor([&] { return GameLog().Count("game.GameSessionEnded") > iEnded; }));
+        EXPECT_EQ(PageName(), "loginscreen_root") << "a guest's home";
+    };
+    // The shown challenge accepted; the server pairs, but the challenger's game never hears of
+    // it, while the own game connection comes and says it is ready.
+    auto AcceptedWithout = [&](int iChallenger)
+    {
+        m_pControl->Hold(eMSG_GAME_START, sLOBBY_TARGET::Lobby(iChallenger));
+        Pairing();
+        ::CVornMenuState::actionAcceptChallenge(nullptr, Lobby());
+        ASSERT_TRUE(WaitFor([&] { return Count("GameReady") > uReady; }));
+    };
     struct sROW
     {
         const char* pEvent;
@@ -309,7 +356,8 @@ TEST_F(CVornMenuState, EachEventMovesTheChallengeStateAsItsRowSays)
         std::string strToast; // the toast the event added, empty for none, "*" not looked at
         bool bChallengeToast; // a challenge's toast up after it
     };
-    const State::eOWN NONE = State::OWN_NONE, WAITING = State::OWN_WAITING, ACCEPTED = State::OWN_ACCEPTED;
+    const State::eOWN NONE = State::OWN_NONE, WAITING = State::OWN_WAITING, ACCEPTED = State::OWN_ACCEPTED,
+                      ANSWERED = State::OWN_ANSWERED;
     const State::eRECEIVED NO = State::RECEIVED_NONE, SHOWN = State::RECEIVED_SHOWN;
     const std::string B_CHALLENGES = Guest(iB) + " challenges you",
                       C_CHALLENGES = Guest(iC) + " challenges you";
@@ -392,17 +440,34 @@ TEST_F(CVornMenuState, EachEventMovesTheChallengeStateAsItsRowSays)
         {"own challenge to B", [&] { Challenge(iB); }, WAITING, iB, NO, 0, "challenge", "", false},
         {"logout and in again", [&] { ASSERT_GT(LogOutAndInAgain(), 0); }, NONE, 0, NO, 0, nullptr, "*",
          false},
-        {"own challenge to B", [&] { Challenge(iB); }, WAITING, iB, NO, 0, "challenge", "", false},
-        {"its time up", [&] { Frame(20.1f); }, NONE, 0, NO, 0, "withdraw own", "", false},
+        {"quick play, then own challenge to B",
+         [&]
+         {
+             Lobby()->GetSelectedPlayers().RemoveAll();
+             ::CVornMenuState::actionStartGame(nullptr, Lobby());
+             ASSERT_TRUE(WaitFor([&] { return Queued(Session()->GetOwnUserId()); }));
+             Challenge(iB);
+         },
+         WAITING, iB, NO, 0, "challenge", "text 3", false},
+        {"its time up",
+         [&]
+         {
+             Frame(20.1f);
+             ASSERT_TRUE(WaitForHandled(sLOBBY_TARGET::Lobby(Session()->GetOwnUserId())));
+             EXPECT_FALSE(Queued(Session()->GetOwnUserId())) << "the wait's end leaves the queue";
+         },
+         NONE, 0, NO, 0, "withdraw own", "", false},
         {"C challenges after the time", [&] { ChallengesMe(m_pThird); }, NONE, 0, SHOWN, iC, "", C_CHALLENGES,
          true},
         {"quick play pairs with B",
          [&]
          {
+             ASSERT_NO_FATAL_FAILURE(SlideInChallengeToast());
              Pairing();
              m_App.GetGameState()->QuickPlay();
              m_pOther->RegisterInGameQueue(0, 2);
              PlaysUntilStart(m_pOther);
+             EXPECT_FALSE(ChallengeToastOnScreen()) << "not over the match's loading";
              // The server told C that this player is in a match.
              ASSERT_TRUE(WaitFor([&] { return !m_Rec3.With("OnChallengeResponse").empty(); }));
              const std::string strBusy = m_Rec3.With("OnChallengeResponse").back();
@@ -436,6 +501,46 @@ TEST_F(CVornMenuState, EachEventMovesTheChallengeStateAsItsRowSays)
              ASSERT_TRUE(WaitForHandled(sLOBBY_TARGET::Lobby(iOwn)));
          },
          NONE, 0, NO, 0, "", "", false},
+        {"that match ends, and the others' games",
+         [&]
+         {
+             OwnGameEnds();
+             m_pOther->DisconnectGame();
+             m_pThird->DisconnectGame();
+             ASSERT_TRUE(WaitFor([&] { return !InMatch(iB) && !InMatch(iC); }));
+         },
+         NONE, 0, NO, 0, "", "", false},
+        {"B challenges", [&] { ChallengesMe(m_pOther); }, NONE, 0, SHOWN, iB, "", B_CHALLENGES, true},
+        {"B's accepted, his game never comes", [&] { AcceptedWithout(iB); }, ACCEPTED, iB, NO, 0, "yes B", "",
+         false},
+        {"the server gives that pairing up", [&] { OwnGameEnds(); }, NONE, 0, NO, 0, "", "", false},
+        {"C challenges after the pairing's end", [&] { ChallengesMe(m_pThird); }, NONE, 0, SHOWN, iC, "",
+         C_CHALLENGES, true},
+        {"C's accepted, his game never comes", [&] { AcceptedWithout(iC); }, ACCEPTED, iC, NO, 0, "yes C", "",
+         false},
+        {"C's lobby connection ends", [&] { LobbyEnds(iC); }, NONE, 0, NO, 0, "", "", false},
+        {"B challenges after C's pairing's end", [&] { ChallengesMe(m_pOther); }, NONE, 0, SHOWN, iB, "",
+         B_CHALLENGES, true},
+        {"B's accepted, his game never comes", [&] { AcceptedWithout(iB); }, ACCEPTED, iB, NO, 0, "yes B", "",
+         false},
+        {"the own game connection ends before the match", [&] { OwnGameEnds(); }, NONE, 0, NO, 0, "", "",
+         false},
+        {"own challenge to B", [&] { Challenge(iB); }, WAITING, iB, NO, 0, "challenge", "", false},
+        {"B accepts, his game never comes",
+         [&]
+         {
+             Pairing();
+             Answers(m_pOther, 1);
+             ASSERT_TRUE(WaitFor([&] { return Count("GameReady") > uReady; }));
+         },
+         ANSWERED, iB, NO, 0, "", "", false},
+        {"the own game connection ends before the match", [&] { OwnGameEnds(); }, NONE, 0, NO, 0, "", "",
+         false},
+        {"B challenges after that pairing's end", [&] { ChallengesMe(m_pOther); }, NONE, 0, SHOWN, iB, "",
+         B_CHALLENGES, true},
+        {"B's accepted, his game never comes", [&] { AcceptedWithout(iB); }, ACCEPTED, iB, NO, 0, "yes B", "",
+         false},
+        {"B's lobby connection ends", [&] { LobbyEnds(iB); }, NONE, 0, NO, 0, "", "", false},
     };
     for (const sROW& row : aRows)
     {
@@ -445,12 +550,13 @@ TEST_F(CVornMenuState, EachEventMovesTheChallengeStateAsItsRowSays)
         const size_t uToasts = GameLog().With("toast.Add").size();
         const int iCancelled = GameLog().Count("game.CancelledQuickPlay");
         ASSERT_NO_FATAL_FAILURE(row.fnEvent());
-        const ::CVornChallengeState& state = Lobby()->GetChallenges();
+        const ::CVornChallengeState& state = Lobby()->GetChallenges().GetState();
         EXPECT_EQ(state.GetOwn(), row.eOwn);
         EXPECT_EQ(state.GetOwnPartner(), row.iOwnPartner);
         EXPECT_EQ(state.GetReceived(), row.eReceived);
         EXPECT_EQ(state.GetChallenger(), row.iChallenger);
-        EXPECT_EQ(PageName() == "challenge_waiting", row.eOwn == WAITING) << PageName();
+        EXPECT_EQ(PageName() == "challenge_waiting", row.eOwn == WAITING || row.eOwn == ANSWERED)
+            << PageName();
         if (row.pSent)
         {
             std::string strSent;
@@ -504,7 +610,7 @@ TEST_F(CVornMenuState, WhileQueuedAChallengeIsRejectedAtOnceWithoutAPanel)
     const CTestJson answer = In("ChallengeResponse")[0];
     EXPECT_EQ(answer["answer"].Int(), 0);
     EXPECT_EQ(answer["challenger"].Int(), 4242);
-    EXPECT_NE(Lobby()->GetChallenges().GetChallenger(), 4242);
+    EXPECT_NE(Lobby()->GetChallenges().GetState().GetChallenger(), 4242);
     EXPECT_NE(PanelText("player_name"), "zed");
     EXPECT_TRUE(Toasts("zed challenges you,").empty());
 }
@@ -548,11 +654,11 @@ TEST_F(CVornMenuState, PressingTheChallengeToastOpensTheChallengePage)
     ASSERT_TRUE(WaitFor([&] { return PageName() != "challenge_received"; }));
     Frame(0.5f);
     EXPECT_FALSE(Visible("challenge_received"));
-    EXPECT_EQ(Lobby()->GetChallenges().GetChallenger(), 0);
+    EXPECT_EQ(Lobby()->GetChallenges().GetState().GetChallenger(), 0);
     const int iThird = AddThird();
     ASSERT_GT(iThird, 0);
     ChallengeFrom(m_pThird);
-    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetChallenger() == iThird; }));
+    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetState().GetChallenger() == iThird; }));
     ASSERT_NO_FATAL_FAILURE(PressToast());
     Frame(0.5f);
     ASSERT_TRUE(WaitForHandled(sLOBBY_TARGET::Lobby(Session()->GetOwnUserId())));
@@ -568,7 +674,7 @@ TEST_F(CVornMenuState, PressingTheChallengeToastOpensTheChallengePage)
     m_App.GetGameState()->QuickPlay();
     ASSERT_TRUE(WaitFor([&] { return Queued(iOwn); }));
     m_pThird->SendChallengeResponse(iThird, 0, CKorvelString());
-    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetChallenger() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetState().GetChallenger() == 0; }));
     EXPECT_EQ(GameLog().Count("game.CancelledQuickPlay"), iCancelled);
     EXPECT_TRUE(Queued(iOwn));
     m_App.GetGameState()->CancelQuickPlay();
@@ -577,7 +683,7 @@ TEST_F(CVornMenuState, PressingTheChallengeToastOpensTheChallengePage)
     // A player who challenges another while a challenge waits for his answer has declined it:
     // its challenger hears the refusal, its toast goes, and the own challenge waits as any.
     ChallengeFrom(m_pThird);
-    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetChallenger() == iThird; }));
+    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetState().GetChallenger() == iThird; }));
     ASSERT_TRUE(ChallengeToastUp());
     const size_t uAnswers = m_Rec3.With("OnChallengeResponse").size();
     CVornNetworkSession* pFourth = AddSession(m_Rec4);
@@ -588,7 +694,7 @@ TEST_F(CVornMenuState, PressingTheChallengeToastOpensTheChallengePage)
     ::CVornMenuState::actionStartGame(nullptr, Lobby());
     ASSERT_EQ(PageName(), "challenge_waiting");
     EXPECT_FALSE(ChallengeToastUp());
-    EXPECT_EQ(Lobby()->GetChallenges().GetOwnPartner(), iFourth);
+    EXPECT_EQ(Lobby()->GetChallenges().GetState().GetOwnPartner(), iFourth);
     ASSERT_TRUE(WaitFor([&] { return m_Rec4.With("OnChallengeReceived").size() == 1u; }));
     ASSERT_EQ(m_Rec3.With("OnChallengeResponse").size(), uAnswers + 1);
     const std::string strRefusal = m_Rec3.With("OnChallengeResponse").back();
@@ -608,13 +714,13 @@ TEST_F(CVornMenuState, PressingTheChallengeToastOpensTheChallengePage)
     // An accept the server can no longer pair (here a challenge it never made) is answered with
     // the withdrawal, which still closes what waits for that match.
     m_pControl->Send(sLOBBY_TARGET::Lobby(iOwn), "challenge_received", "[0, 4242, \"zed\", \"\", 3, 9]");
-    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetChallenger() == 4242; }));
+    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetState().GetChallenger() == 4242; }));
     Lobby()->SwitchToPage(CKorvelString("challenge_received"), 1); // as its toast leads
     ::CVornMenuState::actionAcceptChallenge(nullptr, Lobby());
     ASSERT_TRUE(WaitFor([&] { return GameLog().Count("game.CancelledQuickPlay") == iCancelled + 1; }));
     Frame(0.5f);
     EXPECT_NE(PageName(), "challenge_received");
-    EXPECT_EQ(Lobby()->GetChallenges().GetChallenger(), 0);
+    EXPECT_EQ(Lobby()->GetChallenges().GetState().GetChallenger(), 0);
     // Answered once: the same withdrawal again is no answer to it.
     m_pControl->Send(sLOBBY_TARGET::Lobby(iOwn), "challenge_response",
                      "[0, 64, " + std::to_string(iOwn) + ", 4242, \"zed\", \"\"]");
@@ -625,21 +731,21 @@ TEST_F(CVornMenuState, PressingTheChallengeToastOpensTheChallengePage)
     // that challenger's next withdrawal is no answer to it, and the game's quick play goes on.
     // The logout ended the challenge at the server: its toast went with it.
     m_pControl->Send(sLOBBY_TARGET::Lobby(iOwn), "challenge_received", "[0, 4242, \"zed\", \"\", 3, 9]");
-    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetChallenger() == 4242; }));
+    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetState().GetChallenger() == 4242; }));
     ASSERT_TRUE(ChallengeToastUp());
     ::CVornMenuState::actionAcceptChallenge(nullptr, Lobby());
     EXPECT_FALSE(ChallengeToastUp()) << "answered, it leaves";
     const int iAgain = LogOutAndInAgain();
     ASSERT_GT(iAgain, 0);
     EXPECT_FALSE(ChallengeToastUp());
-    EXPECT_EQ(Lobby()->GetChallenges().GetChallenger(), 0);
+    EXPECT_EQ(Lobby()->GetChallenges().GetState().GetChallenger(), 0);
     m_pControl->Send(sLOBBY_TARGET::Lobby(iAgain), "challenge_received", "[0, 4242, \"zed\", \"\", 3, 9]");
     ASSERT_TRUE(WaitFor([&] { return Toasts("zed challenges you,").size() == 3u; }));
     m_App.GetGameState()->QuickPlay();
     ASSERT_TRUE(WaitFor([&] { return Queued(iAgain); }));
     m_pControl->Send(sLOBBY_TARGET::Lobby(iAgain), "challenge_response",
                      "[0, 64, " + std::to_string(iAgain) + ", 4242, \"zed\", \"\"]");
-    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetChallenger() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetState().GetChallenger() == 0; }));
     EXPECT_EQ(GameLog().Count("game.CancelledQuickPlay"), iCancelled + 1);
     EXPECT_TRUE(Queued(iAgain));
 
@@ -648,13 +754,13 @@ TEST_F(CVornMenuState, PressingTheChallengeToastOpensTheChallengePage)
     m_App.GetGameState()->CancelQuickPlay();
     ASSERT_TRUE(WaitFor([&] { return !Queued(iAgain); }));
     m_pControl->Send(sLOBBY_TARGET::Lobby(iAgain), "challenge_received", "[0, 4242, \"zed\", \"\", 3, 9]");
-    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetChallenger() == 4242; }));
+    ASSERT_TRUE(WaitFor([&] { return Lobby()->GetChallenges().GetState().GetChallenger() == 4242; }));
     Lobby()->SwitchToPage(CKorvelString("challenge_received"), 1);
     ASSERT_TRUE(ChallengeToastUp());
     m_pControl->Close(sLOBBY_TARGET::Lobby(iAgain));
     ASSERT_TRUE(WaitFor([&] { return PageName() != "challenge_received"; })) << PageName();
     EXPECT_FALSE(ChallengeToastUp());
-    EXPECT_EQ(Lobby()->GetChallenges().GetChallenger(), 0);
+    EXPECT_EQ(Lobby()->GetChallenges().GetState().GetChallenger(), 0);
 }
 
 TEST_F(CVornMenuState, AChallengeToAQueuedPlayerGetsTheBusyAnswerWithoutAskingIt)

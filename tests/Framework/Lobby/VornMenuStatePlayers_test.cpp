@@ -176,6 +176,7 @@ protected:
         return pImage ? pImage->GetImage() : nullptr;
     }
     bool m_bShipped = false;
+    CSessionRecorder m_Rec3;
     static CExpandable* Expandable(CWidget* pRow) { return widget_cast<CExpandable*>(pRow); }
     // The players of the global list's rows the view shows, whole or in part, top first, and
     // how far the view's top lies inside the first of them.
@@ -642,6 +643,7 @@ TEST_F(CVornMenuState, OneRowIsExpandedAtATimeTheListScrollsItIntoViewAndAResize
 TEST_F(CVornMenuState, TheShippedRowsShowThePlayerExpandAndFollow)
 {
     m_bShipped = true;
+    m_Texts[343] = "in a match";
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitForStart());
     ::CVornMenuState::actionGuestLogin(nullptr, Lobby());
@@ -680,8 +682,10 @@ TEST_F(CVornMenuState, TheShippedRowsShowThePlayerExpandAndFollow)
     for (const char* pName : {"challenge_button", "button_challenge", "text_challenge"})
         EXPECT_FALSE(InRow(pRow, pName)->GetVisible()) << pName;
     EXPECT_TRUE(InRow(pRow, "player_status")->GetVisible());
+    EXPECT_EQ(RowText(pBig, "player_status"), "in a match") << "the row says why";
     pOther->m_iFlags &= ~PLAYER_BUSY;
     Lobby()->UpdatePlayerWidget(pRow);
+    EXPECT_EQ(RowText(pBig, "player_status"), "");
     EXPECT_EQ(RowText(pBig, "player_followers"), "0/0");
     EXPECT_EQ(RowText(pBig, "player_wins_percent"), "0");
     CWebButton* pReport = widget_cast<CWebButton*>(InRow(pRow, "button-report"));
@@ -702,6 +706,38 @@ TEST_F(CVornMenuState, TheShippedRowsShowThePlayerExpandAndFollow)
     EXPECT_TRUE(pBig->GetVisible());
     EXPECT_FALSE(InRow(pRow, "list_item_small")->GetVisible());
     EXPECT_EQ(RowText(pBig, "player_name"), Guest(iOther));
+
+    // The shown list asks for its rows again by itself: the other player joins the queue, and
+    // within one refresh his row and open card say he is in a match and offer no challenge;
+    // he leaves it, and the next refresh offers it again. Each refresh is one list.
+    const auto Stands = [&](int iPlayer, const char* pWhere)
+    {
+        return m_pControl->Command("{\"cmd\": \"player\", \"user\": " + std::to_string(iPlayer) + "}")[pWhere]
+            .Bool();
+    };
+    const auto Queued = [&] { return Stands(iOther, "queued"); };
+    const auto Refreshed = [&](bool bBusy)
+    {
+        const size_t uLists = In("ListPlayers").size();
+        Frame(::CVornMenuState::PLAYERS_REFRESH_SECONDS);
+        ASSERT_TRUE(WaitFor([&] { return In("ListPlayers").size() == uLists + 1; }));
+        ASSERT_TRUE(WaitFor([&] { return (RowText(pBig, "player_status") == "in a match") == bBusy; }));
+        EXPECT_EQ(RowText(InRow(pRow, "list_item_small"), "player_status"), bBusy ? "in a match" : "");
+        EXPECT_EQ(InRow(pBig, "button_challenge")->GetVisible(), !bBusy);
+        EXPECT_EQ(pRow->GetExpansionLevel(), 1) << "the card stays open on its player";
+        EXPECT_EQ(RowText(pBig, "player_name"), Guest(iOther));
+    };
+    m_pOther->RegisterInGameQueue(0, 2);
+    ASSERT_TRUE(WaitFor(Queued));
+    ASSERT_NO_FATAL_FAILURE(Refreshed(true));
+    m_pOther->UnregisterFromGameQueue();
+    ASSERT_TRUE(WaitFor([&] { return !Queued(); }));
+    const size_t uLists = In("ListPlayers").size();
+    Frame(::CVornMenuState::PLAYERS_REFRESH_SECONDS - 1.0f);
+    ASSERT_TRUE(WaitForLobbyQuiet());
+    EXPECT_EQ(In("ListPlayers").size(), uLists) << "not before its time";
+    EXPECT_EQ(RowText(pBig, "player_status"), "in a match");
+    ASSERT_NO_FATAL_FAILURE(Refreshed(false));
 
     // The nasty buttons have a level of their own above the card.
     ::CVornMenuState::actionExpandNastyButtons(nullptr, Lobby());
@@ -732,6 +768,34 @@ TEST_F(CVornMenuState, TheShippedRowsShowThePlayerExpandAndFollow)
     pGlobalButton->click();
     SettleRows();
     EXPECT_EQ(Narrow(pContent->GetCurrentPage()->GetName()), "global_page");
+
+    // A player who goes moves those after him up the server's list: at the next refresh each
+    // row still shows its own player, the one after him with his fresh record. The searches the
+    // buttons made are answered first: the session takes a list's count for the newest search's.
+    ASSERT_TRUE(WaitForLobbyQuiet());
+    CVornNetworkSession* pThird = AddSession(m_Rec3);
+    const int iThird = pThird ? LoginGuest(pThird, m_Rec3) : -1;
+    ASSERT_GT(iThird, 0);
+    ::CVornMenuState::actionGlobalContext(nullptr, Lobby());
+    ASSERT_TRUE(WaitFor([&] { return RowOf(Guest(iThird)) && RowOf(Guest(iOther)); }));
+    pThird->RegisterInGameQueue(0, 2);
+    m_pControl->Close(sLOBBY_TARGET::Lobby(iOther));
+    // Neither reaches the server in an order of its own with the refresh.
+    ASSERT_TRUE(WaitFor([&] { return Stands(iThird, "queued") && !Stands(iOther, "online"); }));
+    const size_t uBefore = In("ListPlayers").size();
+    Frame(::CVornMenuState::PLAYERS_REFRESH_SECONDS);
+    ASSERT_TRUE(WaitFor([&] { return In("ListPlayers").size() == uBefore + 1; }));
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            CWidget* pThirdRow = RowOf(Guest(iThird));
+            return pThirdRow && RowText(pThirdRow, "player_status") == "in a match";
+        }));
+    EXPECT_NE(RowOf(Guest(iOther)), nullptr) << "his row is not the next one's";
+    int iThirdRows = 0;
+    for (int i = 0; i < GlobalList()->GetWidgets().GetCount(); ++i)
+        iThirdRows += RowText(GlobalList()->GetWidgets()[i], "player_name") == Guest(iThird) ? 1 : 0;
+    EXPECT_EQ(iThirdRows, 1);
 }
 
 } // namespace
