@@ -46,6 +46,7 @@ class GameSession:
         self.state = HANDSHAKE
         self.matches = 0          # GameStarts sent on the game connections
         self.result_logged = False
+        self.paired_at = now
         self.last_activity = now
 
     def start_message(self, index, address):
@@ -140,17 +141,30 @@ class GameService(Service):
                 slot.game.close(reason)
         self.server.lobby.pair_all()
 
+    def _overdue(self, session, now):
+        """Why the session is to end now, or None."""
+        if now - session.last_activity > self.cfg.abandon_timeout:
+            return "abandoned"
+        # The one who came keeps the session alive with his keep-alives: without this the
+        # other's absence would hold him on his way to the match for good.
+        if session.matches == 0 and now - session.paired_at > self.cfg.handshake_timeout and \
+                not all(s.ready for s in session.slots):
+            return "a player did not come to the match"
+        return None
+
     async def sweep(self):
-        """Removes sessions without any game traffic for the abandonment time-out."""
+        """Removes sessions without any game traffic for the abandonment time-out, and those
+        whose first match did not start within the handshake time-out of their pairing."""
         loop = asyncio.get_running_loop()
-        interval = max(0.05, min(5.0, self.cfg.abandon_timeout / 4))
+        interval = max(0.05, min(5.0, self.cfg.abandon_timeout / 4, self.cfg.handshake_timeout / 4))
         while True:
             await asyncio.sleep(interval)
             now = loop.time()
             for session in list(self.sessions.values()):
-                if now - session.last_activity > self.cfg.abandon_timeout:
+                reason = self._overdue(session, now)
+                if reason is not None:
                     try:
-                        self.remove_session(session, "abandoned")
+                        self.remove_session(session, reason)
                     except Exception:
                         self.log.write("internal_error", session=session.id, trace=traceback.format_exc())
 

@@ -416,6 +416,21 @@ class Abandoned(MatchCase, unittest.TestCase):
         self.assertEqual(a.lobby.expect(rc.GAME_START_ID).long(0), start.long(0) + 1)
 
 
+class NeverCame(MatchCase, unittest.TestCase):
+    server_args = ("--handshake-timeout", "2")
+
+    def test_a_first_match_whose_other_player_never_comes_is_ended(self):
+        a, b = Player(self, self.server.lobby_port), Player(self, self.server.lobby_port)
+        a.lobby.send(rc.QUEUE_LOBBY)
+        b.lobby.send(rc.QUEUE_LOBBY)
+        start = a.lobby.expect(rc.GAME_START_ID)
+        b.lobby.expect(rc.GAME_START_ID)
+        a.join_game(start)
+        a.game.send(rc.message(44, rc.integer(1)))   # a keep-alive is no sign of b
+        a.game.expect_closed()    # b's lobby stays, his game never comes: a goes back to the lobby
+        self.assertEqual(self.server.wait_for("session_end")[0]["reason"], "a player did not come to the match")
+
+
 class Identity(MatchCase, unittest.TestCase):
     def test_claims_that_do_not_match_the_login_are_refused(self):
         a, b, starts, _ = self.start_match()
