@@ -88,9 +88,6 @@ KE_RETVAL CKorvelGraphicsExt_GLES2::Extension_Startup(IKorvelApplication* pAppli
         return KE_ERR_DEVICE;
     if (!eglMakeCurrent(display, m_pSurface, m_pSurface, m_pContext))
         return KE_ERR_DEVICE;
-    LiveSurfaceSize(m_aiSurfaceSize[0], m_aiSurfaceSize[1]);
-    m_bFollowPending = false;
-    m_iFramesLeftOut = 0;
 
     m_uCurrentProgram = m_uCurrentTexture = 0;
     m_pCurrentVertices = nullptr;
@@ -172,13 +169,11 @@ int CKorvelGraphicsExt_GLES2::Extension_Flip()
 {
     m_uTextureBinds = 0;
     m_uProgramSwitches = 0;
-    // A window system may resize the window while a frame is drawn, after the frame's events
-    // were read: shown, that frame would put the old picture in a corner beside pixels nothing
-    // drew, or crop it. It is left out; the next frame is drawn at the new size. The platform
-    // keeps the window's size from this look until the frame is presented, and holds
-    // presenting to the display's rate, sleeping on the frame loop's clock.
+    // The platform leaves out a frame the window was resized under while it was drawn (the
+    // next one is drawn at the new size) and holds presenting to the display's rate, sleeping
+    // on the frame loop's clock.
     IKorvelClock& clock = m_pApplication ? m_pApplication->GetClock() : IKorvelClock::System();
-    return plat::eglSwapBuffers(m_pDisplay, m_pSurface, clock, [this] { return !FrameOutsized(); });
+    return plat::eglSwapBuffers(m_pDisplay, m_pSurface, clock);
 }
 
 bool CKorvelGraphicsExt_GLES2::LiveSurfaceSize(int& iWidth, int& iHeight) const
@@ -193,24 +188,16 @@ bool CKorvelGraphicsExt_GLES2::LiveSurfaceSize(int& iWidth, int& iHeight) const
     return true;
 }
 
-bool CKorvelGraphicsExt_GLES2::FrameOutsized()
+bool CKorvelGraphicsExt_GLES2::SurfaceMissesWindowSize() const
 {
-    int aiSize[2] = {0, 0};
-    if (LiveSurfaceSize(aiSize[0], aiSize[1]) &&
-        (aiSize[0] != m_aiSurfaceSize[0] || aiSize[1] != m_aiSurfaceSize[1]))
-    {
-        m_aiSurfaceSize[0] = aiSize[0];
-        m_aiSurfaceSize[1] = aiSize[1];
-        // Followed already when the size came before the frame's events were read.
-        m_bFollowPending = aiSize[0] != m_iWidth || aiSize[1] != m_iHeight;
-        m_iFramesLeftOut = 0;
-        if (m_bFollowPending)
-            RenewSurface();
-    }
-    if (!m_bFollowPending || m_iFramesLeftOut >= MAX_FRAMES_LEFT_OUT)
+    int aiSurface[2] = {0, 0};
+    if (!LiveSurfaceSize(aiSurface[0], aiSurface[1]) ||
+        (aiSurface[0] == m_iWidth && aiSurface[1] == m_iHeight))
         return false;
-    ++m_iFramesLeftOut;
-    return true;
+    plat::screen_window_t window = m_pApplication ? m_pApplication->GetWindow() : nullptr;
+    int aiWindow[2] = {0, 0};
+    return window && plat::screen_get_window_property_iv(window, plat::SCREEN_PROPERTY_SIZE, aiWindow) == 0 &&
+           (aiSurface[0] != aiWindow[0] || aiSurface[1] != aiWindow[1]);
 }
 
 void CKorvelGraphicsExt_GLES2::RenewSurface()
@@ -224,20 +211,21 @@ void CKorvelGraphicsExt_GLES2::RenewSurface()
     m_pSurface = plat::eglCreateWindowSurface(m_pDisplay, m_pConfig, window, nullptr);
     if (m_pSurface == EGL_NO_SURFACE || !eglMakeCurrent(m_pDisplay, m_pSurface, m_pSurface, m_pContext))
         return;
-    // Its pixels are whatever the memory held until something draws them.
-    const bool bScissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    // Its pixels are whatever the memory held until something draws them; the caller sets
+    // the clip again.
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (bScissor)
-        glEnable(GL_SCISSOR_TEST);
 }
 
 KE_RETVAL CKorvelGraphicsExt_GLES2::Extension_Resize(int iWidth, int iHeight)
 {
     m_iWidth = iWidth;
     m_iHeight = iHeight;
-    m_bFollowPending = false;
+    // A window surface keeps the size it was made at: the frames for the window's new size
+    // need one made anew.
+    if (SurfaceMissesWindowSize())
+        RenewSurface();
     glViewport(0, 0, iWidth, iHeight);
     SetClipRect(static_cast<const CKorvelRect<int>*>(nullptr));
     return KE_OK;

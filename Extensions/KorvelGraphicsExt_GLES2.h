@@ -29,10 +29,6 @@ public:
     using IKorvelGraphicsContext::GradientFill;
     using IKorvelGraphicsContext::SetClipRect;
 
-    // Frames in a row that are not presented while a new window size waits to be followed;
-    // then they are shown anyway, so an application that never follows is not left blank.
-    static constexpr int MAX_FRAMES_LEFT_OUT = 8;
-
     int GetContextType() const override { return KE_CONTEXT_GLES2; }
 
     // Drawing needs a started target: without its programs every drawing slot returns 3.
@@ -152,11 +148,11 @@ private:
     KE_RETVAL BuildDefaultPrograms();
     // The window surface's size as the window system has it now; false when EGL cannot tell.
     bool LiveSurfaceSize(int& iWidth, int& iHeight) const;
-    // True when the window took another size since the application last followed one, so
-    // that the frame just drawn is not for the window it would be shown in.
-    bool FrameOutsized();
-    // A surface of its own on the window, cleared: a buffer already drawn on keeps its size
-    // until it is presented, so the next frame needs a new one.
+    // True when the window surface is at neither the size drawn at nor the window's size (a
+    // window surface is made at the window's).
+    bool SurfaceMissesWindowSize() const;
+    // A surface of its own on the window, at the window's size, cleared: a buffer already
+    // drawn on keeps its size until it is presented, so the next frame needs a new one.
     void RenewSurface();
     // The scissor of the stored clip rectangle, or none.
     void ApplyClip();
@@ -209,9 +205,6 @@ private:
     CKorvel3DProgram* m_pTextProgram2;
     unsigned int m_uTextureBinds;
     unsigned int m_uProgramSwitches;
-    int m_aiSurfaceSize[2] = {0, 0}; // the window surface's size when last looked at
-    bool m_bFollowPending = false;   // the window's new size is not yet followed
-    int m_iFramesLeftOut = 0;        // frames in a row not presented while it was pending
     unsigned int m_uCurrentProgram;
     unsigned int m_uCurrentTexture;
     const void* m_pCurrentVertices;

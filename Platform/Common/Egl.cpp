@@ -16,40 +16,21 @@ namespace plat
 namespace
 {
 
-struct CPacedSurface
+struct CWindowSurface
 {
-    CPresentPacer m_Pacer;
+    screen_window_t m_pWindow;
+    bool m_bPaced; // the back end holds presenting to the display's rate
     bool m_bIntervalAsked;
+    CPresentPacer m_Pacer;
 };
 
-// Window surfaces whose back end holds presenting to the display's rate. A handle that
-// EGL hands out again is replaced when its new surface is made.
-std::map<EGLSurface, CPacedSurface>& PacedSurfaces()
+// Window surfaces and their windows. A handle that EGL hands out again is replaced when its new
+// surface is made.
+std::map<EGLSurface, CWindowSurface>& WindowSurfaces()
 {
-    static std::map<EGLSurface, CPacedSurface> s_Surfaces;
+    static std::map<EGLSurface, CWindowSurface> s_Surfaces;
     return s_Surfaces;
 }
-
-// No other client of the window system is served while one lives (when asked to hold).
-class CHeldWindows
-{
-public:
-    explicit CHeldWindows(bool bHold) : m_pContext(bHold ? FirstContext() : nullptr)
-    {
-        if (m_pContext)
-            m_pContext->m_pBackend->HoldOtherClients(true);
-    }
-    ~CHeldWindows()
-    {
-        if (m_pContext)
-            m_pContext->m_pBackend->HoldOtherClients(false);
-    }
-    CHeldWindows(const CHeldWindows&) = delete;
-    CHeldWindows& operator=(const CHeldWindows&) = delete;
-
-private:
-    _screen_context* m_pContext;
-};
 
 } // namespace
 
@@ -81,35 +62,34 @@ EGLSurface eglCreateWindowSurface(EGLDisplay display, EGLConfig config, screen_w
         return EGL_NO_SURFACE;
     IPlatformBackend& backend = *window->m_pContext->m_pBackend;
     const EGLSurface surface = backend.CreateEglSurface(display, config, *window, pAttribs);
-    PacedSurfaces().erase(surface);
+    WindowSurfaces().erase(surface);
     if (surface != EGL_NO_SURFACE)
-        if (const uint64_t uPeriod = backend.PresentPeriodTicks())
-            PacedSurfaces().emplace(surface, CPacedSurface{CPresentPacer(uPeriod), false});
+    {
+        const uint64_t uPeriod = backend.PresentPeriodTicks();
+        WindowSurfaces().emplace(surface,
+                                 CWindowSurface{window, uPeriod != 0, false, CPresentPacer(uPeriod)});
+    }
     return surface;
 }
 
-EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface, IPlatformClock& clock,
-                          const std::function<bool()>& bFits)
+EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface, IPlatformClock& clock)
 {
-    const auto it = PacedSurfaces().find(surface);
-    if (it != PacedSurfaces().end() && !it->second.m_bIntervalAsked)
+    const auto it = WindowSurfaces().find(surface);
+    if (it != WindowSurfaces().end())
     {
-        // Only possible while the surface is current, which presenting needs anyway.
-        eglSwapInterval(display, 1);
-        it->second.m_bIntervalAsked = true;
-    }
-    EGLBoolean bResult = EGL_TRUE;
-    // The frame is drawn before other clients are held: a software rasterizer draws it at the
-    // swap, and on a loaded machine that took seconds in which no other window was served.
-    if (bFits)
-        ::eglWaitClient();
-    {
-        CHeldWindows held(bFits != nullptr);
-        if (bFits && !bFits())
+        CWindowSurface& windowSurface = it->second;
+        if (windowSurface.m_bPaced && !windowSurface.m_bIntervalAsked)
+        {
+            // Only possible while the surface is current, which presenting needs anyway.
+            eglSwapInterval(display, 1);
+            windowSurface.m_bIntervalAsked = true;
+        }
+        screen_window_t window = windowSurface.m_pWindow;
+        if (IsLiveWindow(window) && !window->m_pContext->m_pBackend->ReadyToPresent(*window))
             return EGL_TRUE;
-        bResult = ::eglSwapBuffers(display, surface);
     }
-    if (it != PacedSurfaces().end())
+    const EGLBoolean bResult = ::eglSwapBuffers(display, surface);
+    if (it != WindowSurfaces().end())
         it->second.m_Pacer.AfterPresent(clock);
     LogPresent();
     return bResult;

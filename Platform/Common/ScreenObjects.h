@@ -52,8 +52,9 @@ public:
     // The refresh period (in monotonic nanoseconds) that presenting on its window
     // surfaces keeps to; 0 presents at once.
     virtual uint64_t PresentPeriodTicks() const { return 0; }
-    // While held, the window system serves no other client, so no window changes size.
-    virtual void HoldOtherClients(bool /*bHold*/) {}
+    // Whether a frame presented now on the window's surface shows at the size it was drawn
+    // for (false: it is left out). Never holds other clients of the window system.
+    virtual bool ReadyToPresent(_screen_window& /*window*/) { return true; }
 };
 
 // An unconnected back end of the kind; the EGL calls use one when no context exists.

@@ -1,11 +1,13 @@
-// Implements X11: an X window per screen window; mouse, keys as screen events; map/unmap/close as navigator;
-// a size the window manager gives the window becomes its buffer size and a property event.
+// Implements X11: an X window per screen window, its EGL surface on a child window of it
+// (X11SurfaceWindow.h); mouse, keys as screen events; map/unmap/close as navigator; a size the
+// window manager gives the window becomes its buffer size and a property event.
 // Leaves out multi-touch (injected instead), focus changes and turning for rotation.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+
+#include "Platform/X11/X11SurfaceWindow.h"
 
 namespace plat
 {
@@ -110,18 +114,22 @@ public:
         XSelectInput(m_pDisplay, uWindow,
                      KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask |
                          StructureNotifyMask);
+        auto pSurface = std::make_unique<CX11SurfaceWindow>(m_pDisplay, uWindow, window.m_aBufferSize[0],
+                                                            window.m_aBufferSize[1]);
         XMapWindow(m_pDisplay, uWindow);
         // EGL may reach the window through another connection: the server must know it first.
         XSync(m_pDisplay, False);
         window.m_uNativeWindow = uWindow;
-        m_aWindows.push_back(&window);
+        m_aWindows.push_back(sX11WINDOW{&window, std::move(pSurface)});
         return 0;
     }
 
     void DestroyWindow(_screen_window& window) override
     {
-        m_aWindows.erase(std::remove(m_aWindows.begin(), m_aWindows.end(), &window), m_aWindows.end());
-        XDestroyWindow(m_pDisplay, window.m_uNativeWindow);
+        m_aWindows.erase(std::remove_if(m_aWindows.begin(), m_aWindows.end(),
+                                        [&](const sX11WINDOW& x11) { return x11.m_pWindow == &window; }),
+                         m_aWindows.end());
+        XDestroyWindow(m_pDisplay, window.m_uNativeWindow); // and its surface window
         XSync(m_pDisplay, False);
         window.m_uNativeWindow = 0;
     }
@@ -140,8 +148,16 @@ public:
         {
             XEvent event;
             XNextEvent(m_pDisplay, &event);
-            if (_screen_window* pWindow = WindowOf(event.xany.window))
-                Translate(event, *pWindow);
+            for (sX11WINDOW& x11 : m_aWindows)
+            {
+                if (x11.m_pSurface->Observe(event))
+                    break;
+                if (x11.m_pWindow->m_uNativeWindow == event.xany.window)
+                {
+                    Translate(event, *x11.m_pWindow);
+                    break;
+                }
+            }
         }
     }
 
@@ -153,24 +169,23 @@ public:
         return m_pEglDisplay;
     }
 
+    // At the window's size as last heard of: the size the application follows.
     EGLSurface CreateEglSurface(EGLDisplay display, EGLConfig config, _screen_window& window,
                                 const EGLint* pAttribs) override
     {
-        return ::eglCreateWindowSurface(display, config, EGLNativeWindowType(window.m_uNativeWindow),
-                                        pAttribs);
+        CX11SurfaceWindow* pSurface = SurfaceOf(window);
+        if (!pSurface)
+            return EGL_NO_SURFACE;
+        pSurface->SetSize(window.m_aBufferSize[0], window.m_aBufferSize[1]);
+        return ::eglCreateWindowSurface(display, config, EGLNativeWindowType(pSurface->GetId()), pAttribs);
     }
 
     uint64_t PresentPeriodTicks() const override { return m_uPresentPeriod; }
 
-    // EGL sends on this connection too, so its requests are served under the grab.
-    void HoldOtherClients(bool bHold) override
+    bool ReadyToPresent(_screen_window& window) override
     {
-        if (bHold)
-            XGrabServer(m_pDisplay);
-        else
-            XUngrabServer(m_pDisplay);
-        // Sent now: the grab must not outlast the present by a frame's wait.
-        XFlush(m_pDisplay);
+        CX11SurfaceWindow* pSurface = SurfaceOf(window);
+        return pSurface && pSurface->ReadyToPresent();
     }
 
 private:
@@ -185,11 +200,11 @@ private:
         XSetWMNormalHints(m_pDisplay, uWindow, &hints);
     }
 
-    _screen_window* WindowOf(Window uWindow) const
+    CX11SurfaceWindow* SurfaceOf(const _screen_window& window) const
     {
-        for (_screen_window* pWindow : m_aWindows)
-            if (pWindow->m_uNativeWindow == uWindow)
-                return pWindow;
+        for (const sX11WINDOW& x11 : m_aWindows)
+            if (x11.m_pWindow == &window)
+                return x11.m_pSurface.get();
         return nullptr;
     }
 
@@ -259,7 +274,12 @@ private:
     Atom m_uWmProtocols = 0;
     Atom m_uWmDeleteWindow = 0;
     uint64_t m_uPresentPeriod = 0;
-    std::vector<_screen_window*> m_aWindows;
+    struct sX11WINDOW
+    {
+        _screen_window* m_pWindow;
+        std::unique_ptr<CX11SurfaceWindow> m_pSurface;
+    };
+    std::vector<sX11WINDOW> m_aWindows;
 };
 
 } // namespace

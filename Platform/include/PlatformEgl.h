@@ -12,14 +12,17 @@
 // period on the caller's clock; KORVEL_NO_PRESENT_WAIT=1 turns both off. Headless
 // presents at once.
 //
-// A window another client resizes between the look at its size and the present would show
-// the old frame in a corner beside pixels nothing drew: on X11 the server serves no other
-// client from the look until the frame is handed over.
+// A window surface is made at the window's size as last heard of. On X11 another client may
+// resize the window at any moment, also between a look at its size and the upload; holding
+// the X server against that would hold every other program of the desktop while this one is
+// slow or stopped, so nothing is held. Instead the surface lives on a child window that only
+// this process sizes and that the X server itself takes off the screen when the window is
+// resized: a present is left out while the window's latest size (its ConfigureNotify stream)
+// differs from the surface's, and one that a resize overtakes after that look lands off the
+// screen, where the window shows its plain background until the next frame drawn at its size.
 #pragma once
 
 #include <EGL/egl.h>
-
-#include <functional>
 
 #include "PlatformScreen.h"
 
@@ -33,9 +36,8 @@ EGLBoolean eglChooseConfig(EGLDisplay display, const EGLint* pAttribs, EGLConfig
                            EGLint iConfigSize, EGLint* pNumConfig);
 EGLSurface eglCreateWindowSurface(EGLDisplay display, EGLConfig config, screen_window_t window,
                                   const EGLint* pAttribs);
-// Presents when bFits, asked while the window keeps its size, says the frame fits its
-// window (always without it); EGL_TRUE also when it is left out.
-EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface, IPlatformClock& clock,
-                          const std::function<bool()>& bFits = nullptr);
+// Presents unless the frame would not show at the size it was drawn for; EGL_TRUE also when
+// it is left out.
+EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface, IPlatformClock& clock);
 
 } // namespace plat
