@@ -63,6 +63,13 @@ class MatchCase(ServerTestCase):
         game_starts = [p.game.expect(rc.GAME_START_ID) for p in (a, b)]
         return a, b, starts, game_starts
 
+    def paired(self):
+        """Two new guests queued and paired, neither in the match yet: a, b and their starts."""
+        a, b = Player(self, self.server.lobby_port), Player(self, self.server.lobby_port)
+        a.lobby.send(rc.QUEUE_LOBBY)
+        b.lobby.send(rc.QUEUE_LOBBY)
+        return a, b, a.lobby.expect(rc.GAME_START_ID), b.lobby.expect(rc.GAME_START_ID)
+
 
 class Pairing(MatchCase, unittest.TestCase):
     def test_two_clients_meet_and_each_sees_the_game_start(self):
@@ -401,11 +408,7 @@ class Abandoned(MatchCase, unittest.TestCase):
     server_args = ("--abandon-timeout", "0.5")
 
     def test_a_handshake_that_never_completes_is_ended(self):
-        a, b = Player(self, self.server.lobby_port), Player(self, self.server.lobby_port)
-        a.lobby.send(rc.QUEUE_LOBBY)
-        b.lobby.send(rc.QUEUE_LOBBY)
-        start = a.lobby.expect(rc.GAME_START_ID)
-        start_b = b.lobby.expect(rc.GAME_START_ID)
+        a, b, start, start_b = self.paired()
         a.join_game(start)
         a.game.expect_closed()    # b never came: a is sent back to the lobby
         self.assertEqual(self.server.wait_for("session_end")[0]["reason"], "abandoned")
@@ -420,11 +423,7 @@ class NeverCame(MatchCase, unittest.TestCase):
     server_args = ("--handshake-timeout", "2")
 
     def test_a_first_match_whose_other_player_never_comes_is_ended(self):
-        a, b = Player(self, self.server.lobby_port), Player(self, self.server.lobby_port)
-        a.lobby.send(rc.QUEUE_LOBBY)
-        b.lobby.send(rc.QUEUE_LOBBY)
-        start = a.lobby.expect(rc.GAME_START_ID)
-        b.lobby.expect(rc.GAME_START_ID)
+        a, _b, start, _start_b = self.paired()
         a.join_game(start)
         a.game.send(rc.message(44, rc.integer(1)))   # a keep-alive is no sign of b
         a.game.expect_closed()    # b's lobby stays, his game never comes: a goes back to the lobby
