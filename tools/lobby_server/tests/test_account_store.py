@@ -298,6 +298,9 @@ class Persistence(StoreCase, unittest.TestCase):
             return sorted(os.listdir(folder))
 
         folder = self.folder("file")
+        # What a rotation cut short by a kill left is its own: it does not stop the next one.
+        with open(os.path.join(folder, "server.log.new"), "w") as f:
+            f.write("cut short\n")
         parts = logged(folder, os.path.join(folder, "server.log"))
         self.assertEqual(parts, ["server.log", "server.log.1", "server.log.2", "server.log.3"])
         for part in parts:
