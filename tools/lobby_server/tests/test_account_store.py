@@ -546,6 +546,7 @@ class Persistence(StoreCase, unittest.TestCase):
         database = os.path.join(self.dir, "accounts.sqlite3")
         outside = self.folder("outside")
         for name, plant in (("", lambda p: os.symlink(os.path.join(outside, "db"), p)), ("-wal", os.mkfifo),
+                            ("-shm", lambda p: os.symlink(os.path.join(outside, "shm"), p)),
                             (".migrating", self.device), ("", self.others)):
             with self.subTest(name):
                 plant(database + name)
