@@ -182,12 +182,14 @@ unsigned int Shown(Display* pTester, Window uWindow, int iX, int iY)
 }
 
 // Another client resizes the window while a frame is drawn, as a tiling window manager does:
-// that frame, drawn for the old size, does not show (the window shows its plain background, not
-// the old frame in a corner beside pixels nothing drew); the next, drawn once the application
-// followed, covers the new size. Both sides change, then the width alone, then the height alone.
+// that frame, drawn for the old size, is left out, never handed to the driver (the window shows its
+// plain background, not the old frame in a corner beside pixels nothing drew); the next, drawn
+// once the application followed, covers the new size. Both sides change, then the width alone,
+// then the height alone.
 // Followed before a frame is drawn, that frame fits and is shown at once. A resize after the
 // platform's look at the window, while the frame is handed over, is served at once and the
-// frame lands off the screen. The surface made for a new size is cleared where nothing draws.
+// frame lands off the screen. The surface made for a new size is cleared where nothing draws,
+// also when the frame before left a clip set.
 TEST(CKorvelGraphicsExt_GLES2, AFrameTheWindowWasResizedUnderIsNotShownAndTheNextCoversTheNewSize)
 {
     const int aaNewSizes[][2] = {{800, 560}, {900, 560}, {900, 620}, {960, 600}};
@@ -216,7 +218,10 @@ TEST(CKorvelGraphicsExt_GLES2, AFrameTheWindowWasResizedUnderIsNotShownAndTheNex
         XSync(pTester, False);
         if (bWhileDrawn)
         {
+            SyncSurface(); // the resize's event is in the game's hands
+            const int iPresentsBefore = g_iPresents;
             pExt->Extension_Flip();
+            EXPECT_EQ(g_iPresents, iPresentsBefore) << "handed to the driver";
             SyncSurface();
             EXPECT_EQ(Shown(pTester, uWindow, 10, 10), 0u) << "the old frame in the corner";
         }
@@ -263,10 +268,11 @@ TEST(CKorvelGraphicsExt_GLES2, AFrameTheWindowWasResizedUnderIsNotShownAndTheNex
     SyncSurface();
     EXPECT_EQ(Shown(pTester, uWindow, 10, 10), 0u);
 
-    // Followed, a frame drawn only inside a clip: the new surface shows black around it, not
-    // what its memory held.
-    ASSERT_TRUE(app.FollowUntil(SHRUNK_WIDTH, SHRUNK_HEIGHT));
+    // Followed while the frame before still clips, a frame drawn only inside a clip: the new
+    // surface shows black around it, not what its memory held.
     const CKorvelRect<int> clip(100, 100, 300, 300);
+    pExt->SetClipRect(&clip);
+    ASSERT_TRUE(app.FollowUntil(SHRUNK_WIDTH, SHRUNK_HEIGHT));
     pExt->SetClipRect(&clip);
     pExt->Fill(0xFF000000u | NEW_RGB, nullptr);
     pExt->Extension_Flip();

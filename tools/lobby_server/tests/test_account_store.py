@@ -298,6 +298,9 @@ class Persistence(StoreCase, unittest.TestCase):
             return sorted(os.listdir(folder))
 
         folder = self.folder("file")
+        # What a rotation cut short by a kill left is its own: it does not stop the next one.
+        with open(os.path.join(folder, "server.log.new"), "w") as f:
+            f.write("cut short\n")
         parts = logged(folder, os.path.join(folder, "server.log"))
         self.assertEqual(parts, ["server.log", "server.log.1", "server.log.2", "server.log.3"])
         for part in parts:
@@ -543,6 +546,7 @@ class Persistence(StoreCase, unittest.TestCase):
         database = os.path.join(self.dir, "accounts.sqlite3")
         outside = self.folder("outside")
         for name, plant in (("", lambda p: os.symlink(os.path.join(outside, "db"), p)), ("-wal", os.mkfifo),
+                            ("-shm", lambda p: os.symlink(os.path.join(outside, "shm"), p)),
                             (".migrating", self.device), ("", self.others)):
             with self.subTest(name):
                 plant(database + name)
@@ -558,15 +562,19 @@ class Persistence(StoreCase, unittest.TestCase):
         self.assertEqual(os.listdir(outside), [])
 
     def test_a_standard_input_whose_end_cannot_be_waited_for_stops_the_start_naming_it(self):
-        # The system's poll refuses a regular file and /dev/null, at their end at once or never.
+        # The system's poll refuses a regular file and /dev/null, at their end at once or never;
+        # a closed standard input is none at all.
         given = os.path.join(self.dir, "input")
         with open(given, "w") as f:
             f.write("x")
-        for path, words in ((os.devnull, b"it is /dev/null"), (given, b"it is a regular file")):
+        closed = ["sh", "-c", 'exec "$@" <&-', "sh"]
+        for path, words, starter in ((os.devnull, b"it is /dev/null", []), (given, b"it is a regular file", []),
+                                     (os.devnull, b"it is closed", closed)):
             with open(path, "rb") as source:
-                proc = subprocess.run([sys.executable, os.path.join(ROOT, "server.py"), "--port", "0", "--game-port",
-                                       "0", "--accounts", self.path, "--log", os.path.join(self.dir, "server.log"),
-                                       "--exit-with-stdin"], stdin=source, capture_output=True, timeout=PATIENCE)
+                proc = subprocess.run(starter + [sys.executable, os.path.join(ROOT, "server.py"), "--port", "0",
+                                                 "--game-port", "0", "--accounts", self.path, "--log",
+                                                 os.path.join(self.dir, "server.log"), "--exit-with-stdin"],
+                                      stdin=source, capture_output=True, timeout=PATIENCE)
             self.assertEqual(proc.returncode, 2, proc.stderr)
             self.assertIn(b"--exit-with-stdin cannot wait for the end of standard input: " + words, proc.stderr)
             self.assertNotIn(b"Traceback", proc.stderr)
