@@ -208,6 +208,7 @@ class ItemState(ShopCase, unittest.TestCase):
     def test_use_lowers_the_amount(self):
         client, _uid, _name = self.guest()
         self.buy(client, 21, 0)
+        client.send(rc.message(101, *ints(21, -5)))   # a count below one uses one: never a gain
         client.send(rc.message(101, *ints(21, 1)))
         client.send(rc.message(101, *ints(21, 5)))
         client.send(rc.message(101, *ints(11, 1)))    # not owned: nothing
