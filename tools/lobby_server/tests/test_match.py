@@ -420,6 +420,8 @@ class NeverCame(MatchCase, unittest.TestCase):
     server_args = ("--handshake-timeout", "2")
 
     def test_a_first_match_whose_other_player_never_comes_is_ended(self):
+        # A match both players came to, paired before the one below: it outlives the time-out.
+        c, d, _starts, _games = self.start_match()
         a, b = Player(self, self.server.lobby_port), Player(self, self.server.lobby_port)
         a.lobby.send(rc.QUEUE_LOBBY)
         b.lobby.send(rc.QUEUE_LOBBY)
@@ -429,6 +431,10 @@ class NeverCame(MatchCase, unittest.TestCase):
         a.game.send(rc.message(44, rc.integer(1)))   # a keep-alive is no sign of b
         a.game.expect_closed()    # b's lobby stays, his game never comes: a goes back to the lobby
         self.assertEqual(self.server.wait_for("session_end")[0]["reason"], "a player did not come to the match")
+        # The sweep that ended it found the earlier match past its pairing's time too, and left it.
+        c.game.send(rc.game_message(event(5, 2)))
+        d.game.expect(rc.GAME_MESSAGE_ID)
+        self.assertEqual([r["session"] for r in self.server.events("session_end")], [start.long(0)])
 
 
 class Identity(MatchCase, unittest.TestCase):
