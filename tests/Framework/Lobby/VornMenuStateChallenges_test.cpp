@@ -486,11 +486,19 @@ TEST_F(CVornMenuState, EachEventMovesTheChallengeStateAsItsRowSays)
         {"own challenge to C, whose shows",
          [&]
          {
+             // On the screen, so that the accept sends it sliding out.
+             ASSERT_NO_FATAL_FAILURE(SlideInChallengeToast());
              Pairing();
              Challenge(iC);
          },
          ACCEPTED, iC, NO, 0, "yes C", "", false},
-        {"the accepted match starts", [&] { PlaysUntilStart(m_pThird); }, NONE, 0, NO, 0, "", "", false},
+        {"the accepted match starts",
+         [&]
+         {
+             PlaysUntilStart(m_pThird);
+             EXPECT_FALSE(ChallengeToastOnScreen()) << "its slide out is not over the match's loading";
+         },
+         NONE, 0, NO, 0, "", "", false},
         {"C's challenge withdrawn late",
          [&]
          {

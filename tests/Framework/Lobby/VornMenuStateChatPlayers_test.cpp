@@ -460,6 +460,12 @@ TEST_F(CVornMenuState, TheFieldKeepsTheTypingThroughDragsAndCardsAndTheCardsArro
     Animate();
     pCard = Card();
     ASSERT_EQ(pCard->GetExpansionLevel(), 1) << "the open card came back";
+    // Its buttons act on its player as the old card's did.
+    CButton* pFollow = widget_cast<CButton*>(pCard->FindWidget(CKorvelString("button_follow"), -1));
+    ASSERT_NE(pFollow, nullptr);
+    pFollow->click();
+    ASSERT_TRUE(WaitForMessage("BuddyRequest"));
+    EXPECT_EQ(In("BuddyRequest")[0]["b"].Int(), m_iPeer);
     ASSERT_NO_FATAL_FAILURE(PressOn(pCard->FindWidget(CKorvelString("arrow"), -1)));
     Animate();
     EXPECT_EQ(pCard->GetExpansionLevel(), 0);

@@ -763,6 +763,23 @@ TEST_F(CVornMenuState, TheShippedRowsShowThePlayerExpandAndFollow)
     EXPECT_EQ(Narrow(pContent->GetCurrentPage()->GetName()), "follow_page");
     ASSERT_TRUE(WaitFor([&] { return In("ListPlayers").size() > uAsked; }));
     EXPECT_EQ(In("ListPlayers").back()["kind"].Int(), 64);
+    // The followed players' list refreshes as the list of all does: within one refresh the
+    // followed player's row there says he is in a match.
+    const auto FollowedStatus = [&]
+    {
+        CWidget* pFollowed = RowIn(FollowList(), Guest(iOther));
+        return pFollowed ? RowText(pFollowed, "player_status") : "<no row>";
+    };
+    ASSERT_TRUE(WaitFor([&] { return FollowedStatus() == ""; }));
+    m_pOther->RegisterInGameQueue(0, 2);
+    ASSERT_TRUE(WaitFor(Queued));
+    const size_t uFollowed = In("ListPlayers").size();
+    Frame(::CVornMenuState::PLAYERS_REFRESH_SECONDS);
+    ASSERT_TRUE(WaitFor([&] { return In("ListPlayers").size() == uFollowed + 1; }));
+    EXPECT_EQ(In("ListPlayers").back()["kind"].Int(), 64);
+    ASSERT_TRUE(WaitFor([&] { return FollowedStatus() == "in a match"; }));
+    m_pOther->UnregisterFromGameQueue();
+    ASSERT_TRUE(WaitFor([&] { return !Queued(); }));
     CPageButton* pGlobalButton = FindAs<CPageButton>("global_button");
     ASSERT_NE(pGlobalButton, nullptr);
     pGlobalButton->click();

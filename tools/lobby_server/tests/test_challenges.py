@@ -184,6 +184,10 @@ class Challenges(MatchCase, unittest.TestCase):
         self.challenge(again, b)
         e.lobby.close()
         self.assertEqual(len(self.server.wait_for("close", 2)), 2)
+        # Nor the account's place among the players a challenge reaches.
+        self.challenge(d, again)
+        again.lobby.send(answer(0, again.id, d.id, ""))
+        self.expect_answer(d, again, 0)
         again.lobby.send(answer(0, again.id, again.id, ""))
         self.expect_withdrawn(again, b)
         # Its challenger is paired by quick play: withdrawn; his own answer is busy.

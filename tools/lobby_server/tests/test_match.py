@@ -423,16 +423,17 @@ class NeverCame(MatchCase, unittest.TestCase):
     server_args = ("--handshake-timeout", "2")
 
     def test_a_first_match_whose_other_player_never_comes_is_ended(self):
-        # Paired before the pair below: a match under way outlives the time-out.
-        c, d, _starts, _game_starts = self.start_match()
+        # A match both players came to, paired before the one below: it outlives the time-out.
+        c, d, _starts, _games = self.start_match()
         a, _b, start, _start_b = self.paired()
         a.join_game(start)
         a.game.send(rc.message(44, rc.integer(1)))   # a keep-alive is no sign of b
         a.game.expect_closed()    # b's lobby stays, his game never comes: a goes back to the lobby
         self.assertEqual(self.server.wait_for("session_end")[0]["reason"], "a player did not come to the match")
+        # The sweep that ended it found the earlier match past its pairing's time too, and left it.
         c.game.send(rc.game_message(event(5, 1)))
         self.assertEqual(d.game.expect(rc.GAME_MESSAGE_ID).fields()[0], event(5, 1))
-        self.assertEqual(len(self.server.events("session_end")), 1)
+        self.assertEqual([r["session"] for r in self.server.events("session_end")], [start.long(0)])
 
 
 class Identity(MatchCase, unittest.TestCase):

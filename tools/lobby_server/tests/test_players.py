@@ -1,6 +1,7 @@
 """Player lists and their pictures, game-session players, tournament scores, past matches,
 the wallet and the achievement list."""
 
+import types
 import unittest
 import zlib
 
@@ -106,11 +107,17 @@ class PlayerLists(MatchCase, unittest.TestCase):
         self.assertEqual([r["player"] for r in self.server.events("relation_refused")],
                          [a.id, a.id, NOBODY, NOBODY, a.id, NOBODY, NOBODY])
         b.lobby.expect_quiet()
-        # A guest's relations end with his login: none he held, none held to him.
+        # A guest's relations end with his login: none he held, none held to him. So do an
+        # external login's, whose id is his login's own too.
         self.assertEqual(follow(c, a.id, 0), 0)
-        conn = self.server.wait_for("login", user_id=a.id)[0]["conn"]
-        a.lobby.close()
-        self.server.wait_for("close", conn=conn)
+        lobby = self.track(rc.connected(self.server.lobby_port))
+        lobby.send(rc.message(111, rc.integer(1), rc.text("abc"), rc.text("tok"), rc.text(""), rc.text("")))
+        external = types.SimpleNamespace(lobby=lobby, id=lobby.expect(rc.LOGIN_ACK_ID).int(0))
+        self.assertEqual(follow(external, b.id, 0), 0)
+        for player in (a, external):
+            conn = self.server.wait_for("login", user_id=player.id)[0]["conn"]
+            player.lobby.close()
+            self.server.wait_for("close", conn=conn)
         self.assertEqual(rows(b), {b.id: (0x1, 0, 0), c.id: (0x1, 0, 0)})
         self.assertEqual(follow(c, a.id, 0), 1, "no player any more")
 
