@@ -227,8 +227,13 @@ TEST(CKorvelGraphicsExt_GLES2, AFrameTheWindowWasResizedUnderIsNotShownAndTheNex
         }
 
         ASSERT_TRUE(app.FollowUntil(iWidth, iHeight));
+        // Put back on the screen for this frame, before it lands: the plain black the window
+        // shows elsewhere, not a flash of another colour.
+        unsigned int uBeforeFrame = NEW_RGB;
+        g_OnPresent = [&] { uBeforeFrame = Shown(pTester, uWindow, iWidth - 1, iHeight - 1); };
         pExt->Fill(0xFF000000u | NEW_RGB, nullptr);
         pExt->Extension_Flip();
+        EXPECT_EQ(uBeforeFrame, 0u) << "shown before the frame";
         SyncSurface();
         for (const int iX : {0, iWidth - 1})
             for (const int iY : {0, iHeight - 1})

@@ -389,6 +389,12 @@ class Persistence(StoreCase, unittest.TestCase):
                 (os.rmdir if os.path.isdir(os.path.join(folder, name)) else os.unlink)(os.path.join(folder, name))
                 stream.write("x" * 40 + "\n")
                 self.assertEqual(sorted(os.listdir(folder)), ["log", "log.1"])
+                # Held up again after that, it is told again.
+                os.mkdir(os.path.join(folder, "log.new"))
+                for n in range(10):
+                    stream.write("%02d" % n * 20 + "\n")
+                self.assertEqual(len(told.getvalue().splitlines()), 2, told.getvalue())
+                self.assertIn("log.new", told.getvalue().splitlines()[-1])
         # Nor while its own name holds another file than the one it writes.
         folder = self.folder("taken")
         stream = RotatingFile(os.path.join(folder, "log"), 100)

@@ -114,10 +114,11 @@ class BadInput(MatchCase, unittest.TestCase):
 IDLE_PROBE = 0.5
 # Seconds from a probe to the idle close: a loaded machine's client answers well within them.
 IDLE_CLOSE = IDLE_PROBE + 3.0
+PARTIAL_TIMEOUT = 0.5
 
 
 class Timers(MatchCase, unittest.TestCase):
-    server_args = ("--idle-probe", str(IDLE_PROBE), "--idle-close", str(IDLE_CLOSE), "--partial-timeout", "0.5",
+    server_args = ("--idle-probe", str(IDLE_PROBE), "--idle-close", str(IDLE_CLOSE), "--partial-timeout", str(PARTIAL_TIMEOUT),
                    "--handshake-timeout", "1.0")
 
     def test_silent_client_is_probed_then_closed(self):
@@ -152,6 +153,18 @@ class Timers(MatchCase, unittest.TestCase):
         client.expect(rc.CONNECT_ACK_ID)
         client.expect_closed()
         self.expected_violations = 1
+        # A client each of whose writes ends inside its next message completes one message a
+        # write: it is answered for longer than the time-out, never closed as incomplete.
+        steady, _, _ = rc.guest(self.server.lobby_port)
+        self.track(steady)
+        half = len(rc.ALIVE_MINUS_ONE) // 2
+        steady.send(rc.ALIVE_MINUS_ONE[:half])
+        writing_until = time.monotonic() + 3 * PARTIAL_TIMEOUT
+        while time.monotonic() < writing_until:
+            steady.send(rc.ALIVE_MINUS_ONE[half:] + rc.ALIVE_MINUS_ONE[:half])
+            steady.expect_bytes(rc.ALIVE_MINUS_ONE)
+        steady.send(rc.ALIVE_MINUS_ONE[half:])
+        steady.expect_bytes(rc.ALIVE_MINUS_ONE)
 
     def test_connections_that_never_identify_are_closed(self):
         lobby = self.track(rc.RawClient(self.server.lobby_port))
