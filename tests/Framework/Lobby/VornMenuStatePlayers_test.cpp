@@ -720,12 +720,15 @@ TEST_F(CVornMenuState, TheShippedRowsShowThePlayerExpandAndFollow)
     {
         const size_t uLists = In("ListPlayers").size();
         Frame(::CVornMenuState::PLAYERS_REFRESH_SECONDS);
-        ASSERT_TRUE(WaitFor([&] { return In("ListPlayers").size() == uLists + 1; }));
+        ASSERT_TRUE(WaitFor([&] { return In("ListPlayers").size() > uLists; }));
         ASSERT_TRUE(WaitFor([&] { return (RowText(pBig, "player_status") == "in a match") == bBusy; }));
         EXPECT_EQ(RowText(InRow(pRow, "list_item_small"), "player_status"), bBusy ? "in a match" : "");
         EXPECT_EQ(InRow(pBig, "button_challenge")->GetVisible(), !bBusy);
         EXPECT_EQ(pRow->GetExpansionLevel(), 1) << "the card stays open on its player";
         EXPECT_EQ(RowText(pBig, "player_name"), Guest(iOther));
+        // Read once the lobby sends nothing more: a refresh is one list, the next a period later.
+        EXPECT_TRUE(WaitForLobbyQuiet());
+        EXPECT_EQ(In("ListPlayers").size(), uLists + 1);
     };
     m_pOther->RegisterInGameQueue(0, 2);
     ASSERT_TRUE(WaitFor(Queued));
