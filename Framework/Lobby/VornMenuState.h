@@ -404,6 +404,8 @@ public:
     static constexpr float PLAYERS_REFRESH_SECONDS = CVornChallengeState::WAIT_SECONDS;
     // Once a frame: the shown list's loaded rows asked for again when its time has come.
     void RefreshShownPlayers(float fSeconds);
+    // The rows of the players list the context shows (followed or all).
+    CKorvelMap<int, CWidget*>& ShownPlayerRows();
     static void actionFillSelf(void* pState, int iKind, int iIndexOrPlayerId, int iCount,
                                const CKorvelArray<sPLAYER_GROUP>* pGroups, const sPLAYERLISTITEM* pItem,
                                unsigned char* pPicture, int iPictureSize);

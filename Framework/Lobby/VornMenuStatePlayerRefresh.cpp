@@ -16,6 +16,12 @@ using menu_widgets::PlayerOf;
 
 } // namespace
 
+CKorvelMap<int, CWidget*>& CVornMenuState::ShownPlayerRows()
+{
+    return (m_iContext & CVornNetworkSession::PLAYER_LIST_FOLLOW_MASK) ? m_FollowListItems
+                                                                       : m_GlobalListItems;
+}
+
 void CVornMenuState::RefreshShownPlayers(float fSeconds)
 {
     // Only the list the player looks at: each refresh costs the server a list.
@@ -31,8 +37,7 @@ void CVornMenuState::RefreshShownPlayers(float fSeconds)
     if (m_fPlayersRefresh < PLAYERS_REFRESH_SECONDS)
         return;
     m_fPlayersRefresh = 0.0f;
-    const CKorvelMap<int, CWidget*>& rows =
-        (m_iContext & CVornNetworkSession::PLAYER_LIST_FOLLOW_MASK) ? m_FollowListItems : m_GlobalListItems;
+    const CKorvelMap<int, CWidget*>& rows = ShownPlayerRows();
     if (rows.GetCount() == 0)
         return;
     // The loaded rows lie in one window; the map holds them by item index, in order.
@@ -56,9 +61,7 @@ void CVornMenuState::actionRefreshPlayer(void* pContext, int iKind, int iIndexOr
                              iPictureSize);
         return;
     }
-    CKorvelMap<int, CWidget*>& rows = (pThis->m_iContext & CVornNetworkSession::PLAYER_LIST_FOLLOW_MASK)
-                                          ? pThis->m_FollowListItems
-                                          : pThis->m_GlobalListItems;
+    const CKorvelMap<int, CWidget*>& rows = pThis->ShownPlayerRows();
     // A row keeps its player: one who came or went meanwhile moved the others, who are found by
     // their ids (the next search shows the new order). A row still empty is filled as a batch's
     // answer would fill it, which this one may have taken the place of.

@@ -151,7 +151,7 @@ void CVornMenuState::actionFillPlayer(void* pContext, int, int iIndexOrPlayerId,
     const bool bFollow = (pThis->m_iContext & CVornNetworkSession::PLAYER_LIST_FOLLOW_MASK) != 0;
     CInfiniteList* pList = widget_cast<CInfiniteList*>(pThis->FindInPages(
         bFollow ? "//players_root//playerlist_follow" : "//players_root//playerlist_global"));
-    CKorvelMap<int, CWidget*>& rows = bFollow ? pThis->m_FollowListItems : pThis->m_GlobalListItems;
+    CKorvelMap<int, CWidget*>& rows = pThis->ShownPlayerRows();
     CKorvelArray<CKorvelString>& labels = bFollow ? pThis->m_FollowGroupLabels : pThis->m_GlobalGroupLabels;
     CWidget* pBeside = pList ? pList->GetParent() : nullptr;
 
