@@ -97,6 +97,9 @@ class Connection:
         self.last_rx = self.opened_at
         self.probe_sent = False
         self.partial_since = None
+        self._timer = None            # the deadlines' timer, due at _timer_at
+        self._timer_at = None
+        self._reading = False         # the task waits for input: a deadline may act
         peer = writer.get_extra_info("peername")
         self.peer = "%s:%s" % peer[:2] if peer else "?"
 
@@ -109,18 +112,20 @@ class Connection:
         reason = "closed by server"
         try:
             while not self.closed:
-                wait = max(0.0, self._next_deadline() - self._loop.time())
+                self._arm()
+                self._reading = True
                 try:
-                    data = await asyncio.wait_for(self.reader.read(65536), wait)
-                except asyncio.TimeoutError:
-                    self._deadline_passed()
-                    continue
+                    data = await self.reader.read(65536)
                 except (ConnectionError, OSError) as err:
                     reason = "read failed: %s" % err
                     break
+                finally:
+                    self._reading = False
+                if self.closed:
+                    break
                 if not data:
                     reason = "peer closed"
-                    if self.framer.pending and not self.closed:
+                    if self.framer.pending:
                         total = self.framer.expected
                         self.log.violation(self, "truncated (%d of %s bytes)" % (
                             self.framer.pending, total if total else "?"),
@@ -130,6 +135,9 @@ class Connection:
                 if self._drain_task is not None and not self.closed:
                     await asyncio.shield(self._drain_task)
         finally:
+            if self._timer is not None:
+                self._timer.cancel()
+                self._timer = None
             self.close(self.close_reason or reason)
             try:
                 self.service.on_close(self)
@@ -197,6 +205,29 @@ class Connection:
 
     def _next_deadline(self):
         return min(when for when, _what in self._deadlines())
+
+    def _arm(self):
+        """One timer per connection stands for all its deadlines, moved only when a deadline
+        comes before it: a read makes no timer of its own, whose cancelled handles would
+        outlive it in the loop's queue, and whose churn would make the collector's full pass
+        over every online connection come often."""
+        when = self._next_deadline()
+        if self._timer is not None:
+            if self._timer_at <= when:
+                return
+            self._timer.cancel()
+        self._timer_at = when
+        self._timer = self._loop.call_at(when, self._timer_fired)
+
+    def _timer_fired(self):
+        self._timer = None
+        if self.closed or not self._reading:
+            return   # the connection's task arms it again before it reads
+        self._deadline_passed()
+        if self.closed:
+            self.reader.feed_eof()   # ends the read, so the task closes at once
+        else:
+            self._arm()
 
     def _deadline_passed(self):
         now = self._loop.time()

@@ -1,6 +1,9 @@
 """Bad input and misbehaving clients: each case must leave the server serving others."""
 
+import asyncio
+import gc
 import json
+import os
 import socket
 import subprocess
 import sys
@@ -8,6 +11,7 @@ import threading
 import time
 import unittest
 
+from lobbyserver.app import Config, Server
 from tests import rawclient as rc
 from tests.controlclient import ControlClient
 from tests.patience import PATIENCE
@@ -173,6 +177,69 @@ class Timers(MatchCase, unittest.TestCase):
         game.expect_bytes(rc.ALIVE_MINUS_ONE)
         lobby.expect_closed()
         game.expect_closed()
+
+
+class DeadlineBeforeItsTimer(MatchCase, unittest.TestCase):
+    # Every other time is longer than the test waits: only the incomplete message can close it.
+    server_args = ("--idle-probe", "86400", "--idle-close", "86400", "--handshake-timeout", "86400",
+                   "--login-timeout", "86400", "--partial-timeout", str(PARTIAL_TIMEOUT))
+
+    def test_a_deadline_that_comes_before_the_armed_one_still_closes(self):
+        client, _, _ = rc.guest(self.server.lobby_port)
+        self.track(client)
+        client.send(rc.ALIVE_MINUS_ONE[:2])
+        client.expect_closed()
+        self.expected_violations = 1
+
+
+class InProcessServer:
+    """A server on a loop of its own in this process, for what only its own objects show."""
+
+    def __init__(self):
+        self.loop = asyncio.new_event_loop()
+        self._log = open(os.devnull, "w")
+        self.server = self.call(self._start())
+        self._thread = threading.Thread(target=self.loop.run_forever, daemon=True)
+        self._thread.start()
+
+    async def _start(self):
+        server = Server(Config(port=0, game_port=0), self._log)
+        await server.start()
+        return server
+
+    def call(self, coroutine):
+        if self.loop.is_running():
+            return asyncio.run_coroutine_threadsafe(coroutine, self.loop).result(PATIENCE)
+        return self.loop.run_until_complete(coroutine)
+
+    def close(self):
+        self.call(self.server.stop())
+        self.loop.call_soon_threadsafe(self.loop.stop)
+        self._thread.join(PATIENCE)
+        self.loop.close()
+        self._log.close()
+
+
+class Reads(unittest.TestCase):
+    def test_reads_leave_no_timer_behind_in_the_loop(self):
+        # A timer made and cancelled for each read would wait in the loop's queue until swept
+        # out; handles that live that long push the collector into full passes over every
+        # online connection's objects, which holds everyone once per so many reads.
+        host = InProcessServer()
+        self.addCleanup(host.close)
+
+        async def timers():
+            return sum(isinstance(o, asyncio.TimerHandle) for o in gc.get_objects())
+        idle = [rc.guest(host.server.lobby_port)[0] for _ in range(10)]
+        talker = rc.guest(host.server.lobby_port)[0]
+        for client in idle + [talker]:
+            self.addCleanup(client.close)
+        before = host.call(timers())
+        for _ in range(60):
+            talker.send(rc.ALIVE_MINUS_ONE)
+            talker.expect_bytes(rc.ALIVE_MINUS_ONE)
+        # The games' sweep may have renewed its own timer meanwhile.
+        self.assertLessEqual(host.call(timers()), before + 1)
 
 
 class SlowReader(MatchCase, unittest.TestCase):
