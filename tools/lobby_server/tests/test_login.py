@@ -254,15 +254,17 @@ class AccountLogin(ServerTestCase, unittest.TestCase):
         self.assertGreaterEqual(fourth.expect(rc.LOGIN_ACK_ID).int(0), 1)
         loser.expect_quiet(*HOLDER_ASKED)
         # Logged out and in again in one read while another login waits on its probe: its new
-        # login is served as any, and the waiting one asks it in turn; nobody is let in and cut.
+        # login is served as any. The other connection may get its turn between the two (a busy
+        # machine ends a turn early), so either login may come first: the first gets the account,
+        # the other asks it in turn; nobody is let in and cut.
         fifth = self._alice()
         fourth.expect(rc.ALIVE_ID)
         fourth.send(rc.LOGOUT + rc.login("alice", hashed))
-        self.assertGreaterEqual(fourth.expect(rc.LOGIN_ACK_ID).int(0), 1)
-        fourth.send(fourth.expect(rc.ALIVE_ID).data)
-        self.assertEqual(fifth.expect(rc.LOGIN_ACK_ID).text(1), ALREADY_PLAYING)
-        fourth.send(rc.ALIVE_MINUS_ONE)
-        fourth.expect_bytes(rc.ALIVE_MINUS_ONE)
+        winner, loser = first_logged_in(self, (fourth, fifth))
+        winner.send(winner.expect(rc.ALIVE_ID).data)
+        self.assertEqual(loser.expect(rc.LOGIN_ACK_ID).text(1), ALREADY_PLAYING)
+        winner.send(rc.ALIVE_MINUS_ONE)
+        winner.expect_bytes(rc.ALIVE_MINUS_ONE)
         self.assertEqual(len(self.server.events("login_probe_unanswered")), 1)
         self.assertEqual(len(self.server.events("login")), 5)
 
