@@ -20,6 +20,7 @@ A benchmark, not a test: the figures depend on the machine.
 
 import argparse
 import json
+import multiprocessing
 import os
 import select
 import socket
@@ -75,26 +76,45 @@ def start_server(folder, accounts):
     return proc, json.loads(line)["lobby_port"]
 
 
-class Echo(threading.Thread):
-    """A guest that sends Alive and waits for its echo, over and over; notes each delay."""
+def _echo(port, pipe):
+    """The echo guest's loop, in a process of its own: sharing the benchmark's process, it
+    would hold up the measured client's reading for its turns of the interpreter's lock."""
+    client, _id, _name = rc.guest(port)
+    pipe.send(None)
+    delays = []
+    while True:
+        if pipe.poll():
+            if pipe.recv() == "stop":
+                break
+            pipe.send(delays)
+            delays = []
+        start = time.perf_counter()
+        client.send(ALIVE)
+        client.expect_bytes(ALIVE, timeout=60)
+        delays.append(time.perf_counter() - start)
+    client.close()
+
+
+class Echo:
+    """A guest that sends Alive and waits for its echo, over and over; take() gives the delays
+    since the last take."""
 
     def __init__(self, port):
-        super().__init__(daemon=True)
-        self.client, _id, _name = rc.guest(port)
-        self.delays = []
-        self.running = True
+        self._pipe, theirs = multiprocessing.get_context("spawn").Pipe()
+        self._process = multiprocessing.get_context("spawn").Process(target=_echo, args=(port, theirs), daemon=True)
 
-    def run(self):
-        while self.running:
-            start = time.perf_counter()
-            self.client.send(ALIVE)
-            self.client.expect_bytes(ALIVE, timeout=60)
-            self.delays.append(time.perf_counter() - start)
+    def start(self):
+        self._process.start()
+        self._pipe.recv()   # logged in
+        self.take()
+
+    def take(self):
+        self._pipe.send("take")
+        return self._pipe.recv()
 
     def stop(self):
-        self.running = False
-        self.join()
-        self.client.close()
+        self._pipe.send("stop")
+        self._process.join(60)
 
 
 class Drain(threading.Thread):
@@ -164,14 +184,15 @@ def measure(port, reading, repeat):
     for name, request in requests([uid for _, uid in targets], [11, 12, 21, 31]):
         worst, medians, before = 0.0, [], drain.bytes
         for _ in range(repeat):
-            echo.delays.clear()
+            echo.take()
             sender.send(request + ALIVE)
             while True:   # what it sent back, then the echo that comes after it
                 if sender.recv(timeout=120).data == ALIVE:
                     break
             time.sleep(0.05)   # a few more echoes after the request was handled
-            worst = max(worst, max(echo.delays))
-            medians.append(statistics.median(echo.delays))
+            delays = echo.take()
+            worst = max(worst, max(delays))
+            medians.append(statistics.median(delays))
         sent = drain.bytes - before   # over every repeat: a challenge shown already is not sent again
         rows.append((name, worst * 1000, statistics.median(medians) * 1000, sent if reading else None))
     echo.stop()
@@ -269,7 +290,7 @@ def measure_bursts(port, repeat):
         burst = request * ((BURST_BYTES - len(BURST_END)) // len(request))
         worst, medians, got = 0.0, [], 0
         for _ in range(repeat):
-            echo.delays.clear()
+            echo.take()
             # Sent beside the reading: a server waits for its answers to be read before it reads on.
             writer = threading.Thread(target=send_quietly, args=(sender, burst + BURST_END))
             writer.start()
@@ -279,8 +300,9 @@ def measure_bursts(port, repeat):
                 got = None
             writer.join()
             time.sleep(0.05)   # a few more echoes after the burst was answered
-            worst = max(worst, max(echo.delays))
-            medians.append(statistics.median(echo.delays))
+            delays = echo.take()
+            worst = max(worst, max(delays))
+            medians.append(statistics.median(delays))
             if got is None:
                 sender.close()
                 sender = burst_sender(port)
@@ -311,14 +333,14 @@ def timed_lists(asker, echo, repeat):
                           ("ListPlayers, all, header", list_request(0, 0, first=-1))):
         answers, echoes = [], []
         for _ in range(repeat):
-            echo.delays.clear()
+            echo.take()
             start = time.perf_counter()
             asker.send(request + ALIVE)
             while asker.recv(timeout=120).data != ALIVE:   # the list, its pictures, then the echo
                 pass
             answers.append(time.perf_counter() - start)
             time.sleep(0.05)   # a few more echoes after the list
-            echoes += echo.delays or [0.0]
+            echoes += echo.take() or [0.0]
         rows.append((name, statistics.median(answers) * 1000, max(answers) * 1000,
                      statistics.median(echoes) * 1000, max(echoes) * 1000))
     return rows
@@ -334,7 +356,7 @@ def print_lists(title, rows):
 def send_relations(asker, echo, count):
     """count follows and blocks of ids that are no player, in batches, each batch's answers
     read; returns (seconds, echo median ms, echo worst ms)."""
-    echo.delays.clear()
+    echo.take()
     start = time.perf_counter()
     for first in range(0, count, RELATION_BATCH):
         batch = []
@@ -347,7 +369,7 @@ def send_relations(asker, echo, count):
         asker.send(b"".join(batch) + ALIVE)
         while asker.recv(timeout=600).data != ALIVE:
             pass
-    spent, delays = time.perf_counter() - start, echo.delays or [0.0]
+    spent, delays = time.perf_counter() - start, echo.take() or [0.0]
     return spent, statistics.median(delays) * 1000, max(delays) * 1000
 
 
