@@ -169,6 +169,11 @@ class Timers(MatchCase, unittest.TestCase):
             steady.expect_bytes(rc.ALIVE_MINUS_ONE)
         steady.send(rc.ALIVE_MINUS_ONE[half:])
         steady.expect_bytes(rc.ALIVE_MINUS_ONE)
+        # Whole messages after it leave nothing pending: the time-out is over with the message.
+        writing_until = time.monotonic() + 3 * PARTIAL_TIMEOUT
+        while time.monotonic() < writing_until:
+            steady.send(rc.ALIVE_MINUS_ONE)
+            steady.expect_bytes(rc.ALIVE_MINUS_ONE)
 
     def test_connections_that_never_identify_are_closed(self):
         lobby = self.track(rc.RawClient(self.server.lobby_port))

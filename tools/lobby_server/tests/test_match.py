@@ -228,6 +228,13 @@ class Relay(MatchCase, unittest.TestCase):
         self.assertEqual(self.server.wait_for("match_result")[0]["winner"], b.id)
         # Back in the lobby both can be paired again once their game connections are gone.
         b.game.close()
+        # A game connection that comes after its session ended is sent back; a message in the
+        # same write as its GameReady is not read after the close.
+        self.server.wait_for("session_end", session=sid)
+        late = self.track(rc.RawClient(self.server.game_port))
+        late.send(rc.game_ready(sid, a.id, starts[0].int(2)) + rc.game_message(event(5, 1)))
+        late.expect_closed()
+        self.assertEqual(len(self.server.wait_for("late", session=sid)), 1)
         a.lobby.send(rc.QUEUE_GAME)
         b.lobby.send(rc.QUEUE_GAME)
         self.assertNotEqual(a.lobby.expect(rc.GAME_START_ID).long(0), sid)
