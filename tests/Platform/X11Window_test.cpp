@@ -166,9 +166,15 @@ TEST_F(CX11Window, DisplayIsNoLargerThanTheXScreen)
 
 TEST_F(CX11Window, EglWindowSurfaceDrawsIntoTheWindow)
 {
+    CEngineEgl egl;
+    // At the size the window was made with, which no size change has set again.
+    ASSERT_EQ(egl.Start(m_pWindow), "");
+    EXPECT_EQ(egl.SurfaceSize(EGL_WIDTH), 800);
+    EXPECT_EQ(egl.SurfaceSize(EGL_HEIGHT), 480);
+    egl.Release();
+
     const int aBuffer[2] = {320, 200};
     screen_set_window_property_iv(m_pWindow, SCREEN_PROPERTY_BUFFER_SIZE, aBuffer);
-    CEngineEgl egl;
     ASSERT_EQ(egl.Start(m_pWindow), "");
     EXPECT_EQ(egl.SurfaceSize(EGL_WIDTH), 320);
     EXPECT_EQ(egl.SurfaceSize(EGL_HEIGHT), 200);
