@@ -220,6 +220,27 @@ TEST_F(CX11Window, PresentsAreHeldToTheRefreshRateUnlessTurnedOff)
     screen_destroy_context(pUnpaced);
 }
 
+// The window destroyed takes only its own surface and input with it.
+TEST_F(CX11Window, AnotherWindowOnTheContextKeepsItsSurfaceAndInput)
+{
+    screen_window_t pOther = nullptr;
+    ASSERT_EQ(screen_create_window(&pOther, m_pContext), 0);
+    bool bFound = false;
+    EventsUntil([](const sSeenEvent& seen) { return seen.m_iWindowState == 0; }, bFound);
+    ASSERT_TRUE(bFound) << "the other window's map gives it the keyboard focus";
+    ASSERT_EQ(screen_destroy_window(m_pWindow), 0);
+    m_pWindow = nullptr;
+    {
+        CEngineEgl egl;
+        ASSERT_EQ(egl.Start(pOther), "");
+    }
+    MoveTo(10, 10);
+    Key(XK_a, true);
+    Key(XK_a, false);
+    EventsUntil([](const sSeenEvent& seen) { return IsKey(seen) && seen.m_iKeyFlags == 0; }, bFound);
+    EXPECT_TRUE(bFound);
+}
+
 TEST_F(CX11Window, PressDragAndReleaseArriveWithTheMaskAfterEachEvent)
 {
     MoveTo(100, 100); // no button held: no event
