@@ -54,7 +54,8 @@ protected:
         const char* pBinary = std::getenv("KORVEL_BINARY_DIR");
         return std::string(pBinary ? pBinary : ".") + "/lobby-data/catalogue.json";
     }
-    // The shipped login page's guest login (its button's action, without the press).
+    // The shipped login page's guest login (its button's action, without the press), and the
+    // login's rounds over up to the refresh that the item data check asks for.
     void StartAsGuest()
     {
         ASSERT_NO_FATAL_FAILURE(Start(m_aServerOptions));
@@ -62,7 +63,7 @@ protected:
         ASSERT_EQ(PageName(), "loginscreen_root");
         ::CVornMenuState::actionGuestLogin(nullptr, Lobby());
         ASSERT_TRUE(WaitFor([&] { return Lobby()->IsLoggedIn() != 0; }));
-        ASSERT_TRUE(WaitForLobbyQuiet()) << "the login's rounds";
+        ASSERT_TRUE(WaitForLoginRounds());
     }
     // The lobby and the peer quick-play into one match; the game has started.
     void StartMatch()

@@ -288,8 +288,9 @@ protected:
     // On the logged-in lobby's connection: what the lobby sent is read, and the answers are
     // handled with nothing more asked (see WaitForQuiet).
     bool WaitForLobbyQuiet() { return WaitForQuiet(sLOBBY_TARGET::Lobby(Session()->GetOwnUserId())); }
-    // The login's rounds are over: the item data is in, fetched on connections of its own, and
-    // the refresh its arrival asks for on the lobby's connection is answered.
+    // The login's rounds are over: the item data is in and the refresh its arrival asks for is
+    // answered. The lobby's frame asks for that refresh after the data check settles, also in
+    // the frame that answers a probe, so a quiet lobby alone does not show it was asked.
     bool WaitForLoginRounds()
     {
         return WaitFor(
