@@ -442,6 +442,7 @@ class Persistence(StoreCase, unittest.TestCase):
             with open(os.path.join(self.dir, name)) as f:
                 parts[name] = f.read()
         self.assertEqual(sorted(parts), ["run.log", "run.log.1", "run.log.2", "run.log.3"])
+        descriptors = len(os.listdir("/proc/self/fd"))
         real_replace = os.replace
         # Each step in turn fails (the last, the new file into place, included), for ten lines each.
         for step in range(5):
@@ -464,11 +465,11 @@ class Persistence(StoreCase, unittest.TestCase):
                     self.assertEqual(f.read(), text + ("x" * 10 + "\n") * 10 * (step + 1) if name == "run.log"
                                      else text, "step %d: %s" % (step, name))
             self.assertTrue(current.endswith("x" * 10 + "\n"))
-        # Rotations that work leave no descriptor behind.
-        before = len(os.listdir("/proc/self/fd"))
+        # Neither the rotations that fail nor those that work leave a descriptor behind.
+        self.assertEqual(len(os.listdir("/proc/self/fd")), descriptors)
         for n in range(50):
             stream.write("%03d" % n * 40 + "\n")
-        self.assertEqual(len(os.listdir("/proc/self/fd")), before)
+        self.assertEqual(len(os.listdir("/proc/self/fd")), descriptors)
 
     def test_kill_during_writes_leaves_a_complete_store(self):
         writer = ("import sys; sys.path.insert(0, %r)\n"
