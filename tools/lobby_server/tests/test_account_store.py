@@ -277,6 +277,11 @@ class Persistence(StoreCase, unittest.TestCase):
         client.send(rc.login("alice", alice["hash"]))
         self.assertGreater(client.expect(rc.LOGIN_ACK_ID).int(0), 0)
         self.assertEqual(server.stop(), 0)
+        # A start killed after the new store's commit, before its rename, leaves it under its
+        # temporary name and the JSON as it was: the next start makes the store afresh.
+        os.rename(database, database + ".migrating")
+        stored_accounts(database)
+        self.assertFalse(os.path.lexists(database + ".migrating"))
         with open(self.path, "w", encoding="utf-8") as f:
             json.dump({"version": 1, "accounts": {}}, f)   # read once: no longer looked at
         for path in (database, self.path):
