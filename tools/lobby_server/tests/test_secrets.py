@@ -85,6 +85,17 @@ class StateFolder(StoreCase, unittest.TestCase):
             os.chmod(self.store, left)
             self.assertEqual(self.start().stop(), 0)
             self.assertEqual(mode(self.store), kept, oct(left))
+        # A server killed leaves the journal files, which hold hashes too: while the next one
+        # runs they are the owner's as the store is.
+        server = self.start()
+        self.assertEqual(self.register(self.connect(server), "carol", "carol@example.org")[0], 0)
+        server.kill()
+        left = (self.store, self.store + "-wal", self.store + "-shm")
+        for path in left:
+            os.chmod(path, 0o644)
+        again = self.start()
+        self.assertEqual({path: oct(mode(path)) for path in left}, dict.fromkeys(left, oct(0o600)))
+        self.assertEqual(again.stop(), 0)
 
     def test_a_store_its_owner_made_read_only_is_refused_and_left_as_it_is(self):
         """Decided from the mode its owner set: root, who runs these tests, could write it anyway."""
