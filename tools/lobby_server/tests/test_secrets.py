@@ -86,14 +86,14 @@ class StateFolder(StoreCase, unittest.TestCase):
             self.assertEqual(self.start().stop(), 0)
             self.assertEqual(mode(self.store), kept, oct(left))
         # A server killed leaves the journal files, which hold hashes too: while the next one
-        # runs they are the owner's as the store is.
+        # runs they are the owner's as the store is, and so is a log it is handed again.
         server = self.start()
         self.assertEqual(self.register(self.connect(server), "carol", "carol@example.org")[0], 0)
         server.kill()
-        left = (self.store, self.store + "-wal", self.store + "-shm")
+        left = (self.store, self.store + "-wal", self.store + "-shm", server.log_path)
         for path in left:
             os.chmod(path, 0o644)
-        again = self.start()
+        again = self.start("--log", server.log_path)   # the later --log holds
         self.assertEqual({path: oct(mode(path)) for path in left}, dict.fromkeys(left, oct(0o600)))
         self.assertEqual(again.stop(), 0)
 
