@@ -324,11 +324,15 @@ class Catalogue(unittest.TestCase):
                 server = ServerProcess(*args, workdir=self.folder)
                 self.addCleanup(server.stop)
                 client = self.account_login(server)
-                client.send(rc.message(102, *ints(21, 0)))
-                client.expect(103)
+                # With the lock kept, a second purchase comes in the same read: it is not begun
+                # once the first is answered, the stop having come meanwhile.
+                items = (21, 51) if lock_kept else (21,)
+                for item in items:
+                    client.send(rc.message(102, *ints(item, 0)))
+                    client.expect(103)
                 other = sqlite3.connect(store, isolation_level=None)
                 other.execute("BEGIN IMMEDIATE")
-                client.send(rc.message(104, *ints(21, 0)))
+                client.send(b"".join(rc.message(104, *ints(item, 0)) for item in items))
                 server.wait_for("in", name="ConfirmBuyItem")
                 server.proc.send_signal(signal.SIGTERM)
                 if lock_kept:    # until the stop has begun, so that it finds the purchase waiting
@@ -339,6 +343,7 @@ class Catalogue(unittest.TestCase):
                 self.assertEqual(server.proc.wait(PATIENCE), 0)
                 other.close()
                 server.stop()
+                self.assertEqual([e["name"] for e in server.events("in")].count("ConfirmBuyItem"), 1)
                 again = ServerProcess(*args, workdir=self.folder)
                 self.addCleanup(again.stop)
                 client = self.account_login(again)
