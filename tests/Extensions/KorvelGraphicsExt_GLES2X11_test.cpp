@@ -139,6 +139,9 @@ struct CX11Target
 {
     ~CX11Target()
     {
+        // A test that stopped early leaves no hook on its own locals for the next one.
+        g_OnPresent = nullptr;
+        g_OnMap = nullptr;
         if (m_pTester)
             XCloseDisplay(m_pTester);
     }
@@ -267,9 +270,11 @@ TEST(CKorvelGraphicsExt_GLES2, AFrameTheWindowWasResizedUnderIsNotShownAndTheNex
         XResizeWindow(pTester, uWindow, SHRUNK_WIDTH, SHRUNK_HEIGHT);
         XSync(pTester, False);
     };
+    const int iPresentsBeforeMap = g_iPresents;
     pExt->Fill(0xFF000000u | NEW_RGB, nullptr);
     pExt->Extension_Flip();
     EXPECT_FALSE(g_OnMap) << "not put back on the screen";
+    EXPECT_EQ(g_iPresents, iPresentsBeforeMap) << "handed to the driver";
     SyncSurface();
     EXPECT_EQ(Shown(pTester, uWindow, 10, 10), 0u);
 
