@@ -97,8 +97,7 @@ class Connection:
         self.last_rx = self.opened_at
         self.probe_sent = False
         self.partial_since = None
-        self._timer = None            # the deadlines' timer, due at _timer_at
-        self._timer_at = None
+        self._timer = None            # the deadlines' timer
         self._reading = False         # the task waits for input: a deadline may act
         peer = writer.get_extra_info("peername")
         self.peer = "%s:%s" % peer[:2] if peer else "?"
@@ -213,10 +212,9 @@ class Connection:
         over every online connection come often."""
         when = self._next_deadline()
         if self._timer is not None:
-            if self._timer_at <= when:
+            if self._timer.when() <= when:
                 return
             self._timer.cancel()
-        self._timer_at = when
         self._timer = self._loop.call_at(when, self._timer_fired)
 
     def _timer_fired(self):
