@@ -299,7 +299,10 @@ class Persistence(StoreCase, unittest.TestCase):
             for _ in range(30):
                 client, _id, _name = rc.guest(server.lobby_port)
                 client.close()
-            self.assertEqual(server.stop(), 0)
+            server.proc.stdin.close()   # its end stops it; nothing held it up on the way
+            self.assertEqual(server.proc.wait(PATIENCE), 0)
+            self.assertEqual(server.proc.stderr.read(), b"")
+            server.stop()
             return sorted(os.listdir(folder))
 
         folder = self.folder("file")
@@ -373,11 +376,13 @@ class Persistence(StoreCase, unittest.TestCase):
         outside = os.path.join(self.dir, "outside")
         with open(outside, "w") as f:
             f.write("kept")
-        plantings = (("log.1", lambda p: os.symlink(outside, p)), ("log.2", os.mkdir), ("log.3", os.mkfifo),
-                     ("log.new", self.device), ("log.drop", self.others), ("log.1", lambda p: os.symlink("none", p)))
-        for name, plant in plantings:
+        plantings = (("log.1", lambda p: os.symlink(outside, p), "a symbolic link"), ("log.2", os.mkdir, "a folder"),
+                     ("log.3", os.mkfifo, "a FIFO"), ("log.new", self.device, "a character device"),
+                     ("log.drop", self.others, "a file of user 65534"),
+                     ("log.1", lambda p: os.symlink("none", p), "a symbolic link"))
+        for name, plant, words in plantings:
             with self.subTest(name), contextlib.redirect_stderr(io.StringIO()) as told:
-                folder = self.folder(name + str(plantings.index((name, plant))))
+                folder = self.folder(name + str(plantings.index((name, plant, words))))
                 log = os.path.join(folder, "log")
                 stream = RotatingFile(log, 100)
                 self.addCleanup(stream.close)
@@ -389,7 +394,7 @@ class Persistence(StoreCase, unittest.TestCase):
                 self.assertTrue(os.path.samestat(os.lstat(os.path.join(folder, name)), before))
                 self.assertEqual(os.path.getsize(log), 410)   # grows on
                 self.assertEqual(len(told.getvalue().splitlines()), 1, told.getvalue())
-                self.assertIn(name, told.getvalue())
+                self.assertIn("%s is %s" % (name, words), told.getvalue())
                 # Taken away, the next line moves the log aside.
                 (os.rmdir if os.path.isdir(os.path.join(folder, name)) else os.unlink)(os.path.join(folder, name))
                 stream.write("x" * 40 + "\n")
@@ -414,6 +419,18 @@ class Persistence(StoreCase, unittest.TestCase):
         self.assertIn("no longer the file it writes", told.getvalue())
         with open(outside) as f:
             self.assertEqual(f.read(), "kept")
+        # A log someone removed is made anew at its name when it would move aside.
+        folder = self.folder("removed")
+        stream = RotatingFile(os.path.join(folder, "log"), 100)
+        self.addCleanup(stream.close)
+        os.unlink(os.path.join(folder, "log"))
+        with contextlib.redirect_stderr(io.StringIO()) as told:
+            for n in range(3):
+                stream.write("%02d" % n * 20 + "\n")
+        self.assertEqual(os.listdir(folder), ["log"])
+        with open(os.path.join(folder, "log")) as f:
+            self.assertEqual(f.read(), "02" * 20 + "\n")
+        self.assertEqual(told.getvalue(), "")
 
     def folder(self, name):
         path = os.path.join(self.dir, name)
@@ -475,6 +492,21 @@ class Persistence(StoreCase, unittest.TestCase):
         for n in range(50):
             stream.write("%03d" % n * 40 + "\n")
         self.assertEqual(len(os.listdir("/proc/self/fd")), descriptors)
+        # Started again (as after a kill), the log counts what it holds; a part takes lines up to
+        # its size, whole.
+        again = RotatingFile(log, 100)
+        self.addCleanup(again.close)
+        for line in ("a" * 59 + "\n", "b" * 39 + "\n", "c" * 9 + "\n"):
+            again.write(line)
+        with open(log + ".1") as f:
+            self.assertEqual(f.read(), "a" * 59 + "\n" + "b" * 39 + "\n")
+        with open(log + ".2") as f:
+            self.assertEqual(f.read(), "%03d" % 49 * 40 + "\n")
+        # A first line past the size is written; nothing empty moves aside before it.
+        first = RotatingFile(os.path.join(self.dir, "first.log"), 100)
+        self.addCleanup(first.close)
+        first.write("d" * 150 + "\n")
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if n.startswith("first")), ["first.log"])
 
     def test_kill_during_writes_leaves_a_complete_store(self):
         writer = ("import sys; sys.path.insert(0, %r)\n"
@@ -546,6 +578,7 @@ class Persistence(StoreCase, unittest.TestCase):
             self.assertIn(words, proc.stderr)
             with open(path, encoding="utf-8") as f:
                 self.assertEqual(f.read(), contents)
+            self.assertEqual(os.listdir(self.dir), [os.path.basename(path)])   # nothing made beside it
             os.unlink(path)
         # An empty file is no new store: this server makes its store beside it, then renames it.
         refused(os.path.join(self.dir, "accounts.sqlite3"), "", b"empty (0 bytes)")
@@ -557,9 +590,11 @@ class Persistence(StoreCase, unittest.TestCase):
         # another user's file) is refused before anything changes, and left as it is.
         database = os.path.join(self.dir, "accounts.sqlite3")
         outside = self.folder("outside")
-        for name, plant in (("", lambda p: os.symlink(os.path.join(outside, "db"), p)), ("-wal", os.mkfifo),
-                            ("-shm", lambda p: os.symlink(os.path.join(outside, "shm"), p)),
-                            (".migrating", self.device), ("", self.others)):
+        for name, plant, words in (("", lambda p: os.symlink(os.path.join(outside, "db"), p), b"a symbolic link"),
+                                   ("-wal", os.mkfifo, b"a FIFO"),
+                                   ("-shm", lambda p: os.symlink(os.path.join(outside, "shm"), p), b"a symbolic link"),
+                                   (".migrating", self.device, b"a character device"),
+                                   ("", self.others, b"a file of user 65534")):
             with self.subTest(name):
                 plant(database + name)
                 before = os.lstat(database + name)
@@ -567,7 +602,8 @@ class Persistence(StoreCase, unittest.TestCase):
                                        "0", "--accounts", database, "--log", os.devnull, "--exit-with-stdin"],
                                       input=b"", capture_output=True, timeout=PATIENCE)
                 self.assertEqual(proc.returncode, 2, proc.stderr)
-                self.assertIn(b"not this server's own; it is left as it is", proc.stderr)
+                self.assertIn(b"sqlite3%s is %s, not this server's own; it is left as it is" % (name.encode(), words),
+                              proc.stderr)
                 self.assertTrue(os.path.samestat(os.lstat(database + name), before))
                 self.assertEqual(sorted(os.listdir(self.dir)), sorted(["outside", "accounts.sqlite3" + name]))
                 os.unlink(database + name)
