@@ -165,6 +165,12 @@ class Persistence(StoreCase, unittest.TestCase):
         # Another process holds the store's write lock until the server gives up waiting for it.
         other = sqlite3.connect(os.path.join(self.dir, "accounts.sqlite3"), isolation_level=None)
         other.execute("BEGIN IMMEDIATE")
+        # So is a registration meanwhile: its mail, written first, is taken back.
+        carol = self.connect(first)
+        carol.send(rc.message(107, rc.text("carol3")))
+        carol.send(rc.message(109, rc.text("carol3"), rc.text("carol@example.org"),
+                              rc.text(rc.md5_hash("pw", carol.expect(108).text(1))), rc.integer(0), rc.text(""),
+                              rc.text("")))
         # A message begun behind the follow and ended while the follow waits is whole by the
         # time the server reads on: it is answered, not closed as incomplete.
         echo = rc.message(44, rc.integer(-5))
@@ -176,7 +182,9 @@ class Persistence(StoreCase, unittest.TestCase):
         other.execute("ROLLBACK")
         other.close()
         self.assertEqual(refused, 1, "acknowledged as still not followed")
-        self.assertEqual(len(first.events("store_error")), 1)
+        self.assertEqual(carol.expect(110).int(0), -4)
+        self.assertEqual(os.listdir(os.path.join(self.dir, "mail")), [])
+        self.assertEqual(len(first.events("store_error")), 2)
         self.assertEqual(first.violations(), [])
         self.assertEqual(self.everyone(alpha)["alpha1"][1], 0)
         self.assertEqual(first.stop(), 0)
@@ -296,6 +304,8 @@ class Persistence(StoreCase, unittest.TestCase):
         def logged(folder, log):
             """Starts a server with the log in a folder of its own, past its size; the folder's names."""
             server = self.start("--log", log, "--log-max-bytes", "2000")
+            server.proc.stdin.write(b"input\n")   # only its end stops the server
+            server.proc.stdin.flush()
             for _ in range(30):
                 client, _id, _name = rc.guest(server.lobby_port)
                 client.close()
