@@ -381,6 +381,13 @@ class Persistence(StoreCase, unittest.TestCase):
         self.assertEqual(sorted(os.listdir(folder)), sorted(["target"] + [name for name, _ in cases]))
         with open(os.path.join(folder, "target")) as f:
             self.assertEqual(f.read(), "kept")
+        # A log that cannot be opened at all is told the same way.
+        proc = subprocess.run([sys.executable, os.path.join(ROOT, "server.py"), "--port", "0", "--game-port", "0",
+                               "--log", os.path.join(folder, "nothing", "log"), "--exit-with-stdin"], input=b"",
+                              capture_output=True, timeout=PATIENCE)
+        self.assertEqual(proc.returncode, 2, proc.stderr)
+        self.assertIn(b"cannot open the log", proc.stderr)
+        self.assertNotIn(b"Traceback", proc.stderr)
 
     def test_a_log_does_not_move_aside_while_a_name_it_uses_is_not_its_own(self):
         outside = os.path.join(self.dir, "outside")
@@ -429,6 +436,15 @@ class Persistence(StoreCase, unittest.TestCase):
         self.assertIn("no longer the file it writes", told.getvalue())
         with open(outside) as f:
             self.assertEqual(f.read(), "kept")
+        os.unlink(os.path.join(folder, "log"))   # nor another file of its own
+        with open(os.path.join(folder, "log"), "w") as f:
+            f.write("another\n")
+        with contextlib.redirect_stderr(io.StringIO()):
+            for n in range(10):
+                stream.write("%02d" % n * 20 + "\n")
+        self.assertEqual(os.listdir(folder), ["log"])
+        with open(os.path.join(folder, "log")) as f:
+            self.assertEqual(f.read(), "another\n")
         # A log someone removed is made anew at its name when it would move aside.
         folder = self.folder("removed")
         stream = RotatingFile(os.path.join(folder, "log"), 100)
@@ -452,7 +468,7 @@ class Persistence(StoreCase, unittest.TestCase):
         with open(path, "w") as f:
             f.write("another's")
         try:
-            os.chown(path, 65534, 65534)
+            os.chown(path, 65534, 65533)   # a group of another number: the message names the user
         except PermissionError:
             self.skipTest("no other user's file can be made here (not root)")
 
