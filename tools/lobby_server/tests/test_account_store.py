@@ -8,6 +8,7 @@ import io
 import json
 import os
 import random
+import socket
 import sqlite3
 import stat
 import subprocess
@@ -653,6 +654,17 @@ class Persistence(StoreCase, unittest.TestCase):
             self.assertIn(b"--exit-with-stdin cannot wait for the end of standard input: " + words, proc.stderr)
             self.assertNotIn(b"Traceback", proc.stderr)
             self.assertEqual(os.listdir(self.dir), ["input"])   # before anything is made
+        # Nor does one that cannot listen where it is told to.
+        taken = socket.socket()
+        self.addCleanup(taken.close)
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        proc = subprocess.run([sys.executable, os.path.join(ROOT, "server.py"), "--port", str(taken.getsockname()[1]),
+                               "--game-port", "0", "--log", os.devnull, "--exit-with-stdin"], input=b"",
+                              capture_output=True, timeout=PATIENCE)
+        self.assertEqual(proc.returncode, 2, proc.stderr)
+        self.assertIn(b"lobby server: cannot listen: ", proc.stderr)
+        self.assertNotIn(b"Traceback", proc.stderr)
 
     def test_a_write_on_a_full_disk_is_told_as_such_and_changes_nothing(self):
         for connection in (lambda db: db, OlderPython):
