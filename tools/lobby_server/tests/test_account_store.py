@@ -182,6 +182,17 @@ class Persistence(StoreCase, unittest.TestCase):
         bravo.expect_bytes(echo)
         other.execute("ROLLBACK")
         other.close()
+        # A request's wait for the store counts from when that request came, not from the
+        # connection's first bytes, more than the lock wait ago by now.
+        other = sqlite3.connect(os.path.join(self.dir, "accounts.sqlite3"), isolation_level=None,
+                                check_same_thread=False)
+        other.execute("BEGIN IMMEDIATE")
+        threading.Timer(0.3, other.execute, ("ROLLBACK",)).start()
+        self.assertEqual(follow(), 0)
+        other.close()
+        bravo.send(rc.message(21, rc.integer(alpha_id), rc.integer(bravo_id), rc.integer(1), rc.integer(1),
+                              rc.text("")))
+        self.assertEqual(bravo.expect(BUDDY_ACK, 30).int(3), 1)   # and taken back
         self.assertEqual(refused, 1, "acknowledged as still not followed")
         self.assertEqual(carol.expect(110).int(0), -4)
         self.assertEqual(os.listdir(os.path.join(self.dir, "mail")), [])
