@@ -8,6 +8,7 @@ import io
 import json
 import os
 import random
+import socket
 import sqlite3
 import stat
 import subprocess
@@ -165,6 +166,12 @@ class Persistence(StoreCase, unittest.TestCase):
         # Another process holds the store's write lock until the server gives up waiting for it.
         other = sqlite3.connect(os.path.join(self.dir, "accounts.sqlite3"), isolation_level=None)
         other.execute("BEGIN IMMEDIATE")
+        # So is a registration meanwhile: its mail, written first, is taken back.
+        carol = self.connect(first)
+        carol.send(rc.message(107, rc.text("carol3")))
+        carol.send(rc.message(109, rc.text("carol3"), rc.text("carol@example.org"),
+                              rc.text(rc.md5_hash("pw", carol.expect(108).text(1))), rc.integer(0), rc.text(""),
+                              rc.text("")))
         # A message begun behind the follow and ended while the follow waits is whole by the
         # time the server reads on: it is answered, not closed as incomplete.
         echo = rc.message(44, rc.integer(-5))
@@ -175,8 +182,21 @@ class Persistence(StoreCase, unittest.TestCase):
         bravo.expect_bytes(echo)
         other.execute("ROLLBACK")
         other.close()
+        # A request's wait for the store counts from when that request came, not from the
+        # connection's first bytes, more than the lock wait ago by now.
+        other = sqlite3.connect(os.path.join(self.dir, "accounts.sqlite3"), isolation_level=None,
+                                check_same_thread=False)
+        other.execute("BEGIN IMMEDIATE")
+        threading.Timer(0.3, other.execute, ("ROLLBACK",)).start()
+        self.assertEqual(follow(), 0)
+        other.close()
+        bravo.send(rc.message(21, rc.integer(alpha_id), rc.integer(bravo_id), rc.integer(1), rc.integer(1),
+                              rc.text("")))
+        self.assertEqual(bravo.expect(BUDDY_ACK, 30).int(3), 1)   # and taken back
         self.assertEqual(refused, 1, "acknowledged as still not followed")
-        self.assertEqual(len(first.events("store_error")), 1)
+        self.assertEqual(carol.expect(110).int(0), -4)
+        self.assertEqual(os.listdir(os.path.join(self.dir, "mail")), [])
+        self.assertEqual(len(first.events("store_error")), 2)
         self.assertEqual(first.violations(), [])
         self.assertEqual(self.everyone(alpha)["alpha1"][1], 0)
         self.assertEqual(first.stop(), 0)
@@ -296,10 +316,15 @@ class Persistence(StoreCase, unittest.TestCase):
         def logged(folder, log):
             """Starts a server with the log in a folder of its own, past its size; the folder's names."""
             server = self.start("--log", log, "--log-max-bytes", "2000")
+            server.proc.stdin.write(b"input\n")   # only its end stops the server
+            server.proc.stdin.flush()
             for _ in range(30):
                 client, _id, _name = rc.guest(server.lobby_port)
                 client.close()
-            self.assertEqual(server.stop(), 0)
+            server.proc.stdin.close()   # its end stops it; nothing held it up on the way
+            self.assertEqual(server.proc.wait(PATIENCE), 0)
+            self.assertEqual(server.proc.stderr.read(), b"")
+            server.stop()
             return sorted(os.listdir(folder))
 
         folder = self.folder("file")
@@ -368,16 +393,25 @@ class Persistence(StoreCase, unittest.TestCase):
         self.assertEqual(sorted(os.listdir(folder)), sorted(["target"] + [name for name, _ in cases]))
         with open(os.path.join(folder, "target")) as f:
             self.assertEqual(f.read(), "kept")
+        # A log that cannot be opened at all is told the same way.
+        proc = subprocess.run([sys.executable, os.path.join(ROOT, "server.py"), "--port", "0", "--game-port", "0",
+                               "--log", os.path.join(folder, "nothing", "log"), "--exit-with-stdin"], input=b"",
+                              capture_output=True, timeout=PATIENCE)
+        self.assertEqual(proc.returncode, 2, proc.stderr)
+        self.assertIn(b"cannot open the log", proc.stderr)
+        self.assertNotIn(b"Traceback", proc.stderr)
 
     def test_a_log_does_not_move_aside_while_a_name_it_uses_is_not_its_own(self):
         outside = os.path.join(self.dir, "outside")
         with open(outside, "w") as f:
             f.write("kept")
-        plantings = (("log.1", lambda p: os.symlink(outside, p)), ("log.2", os.mkdir), ("log.3", os.mkfifo),
-                     ("log.new", self.device), ("log.drop", self.others), ("log.1", lambda p: os.symlink("none", p)))
-        for name, plant in plantings:
+        plantings = (("log.1", lambda p: os.symlink(outside, p), "a symbolic link"), ("log.2", os.mkdir, "a folder"),
+                     ("log.3", os.mkfifo, "a FIFO"), ("log.new", self.device, "a character device"),
+                     ("log.drop", self.others, "a file of user 65534"),
+                     ("log.1", lambda p: os.symlink("none", p), "a symbolic link"))
+        for name, plant, words in plantings:
             with self.subTest(name), contextlib.redirect_stderr(io.StringIO()) as told:
-                folder = self.folder(name + str(plantings.index((name, plant))))
+                folder = self.folder(name + str(plantings.index((name, plant, words))))
                 log = os.path.join(folder, "log")
                 stream = RotatingFile(log, 100)
                 self.addCleanup(stream.close)
@@ -389,7 +423,7 @@ class Persistence(StoreCase, unittest.TestCase):
                 self.assertTrue(os.path.samestat(os.lstat(os.path.join(folder, name)), before))
                 self.assertEqual(os.path.getsize(log), 410)   # grows on
                 self.assertEqual(len(told.getvalue().splitlines()), 1, told.getvalue())
-                self.assertIn(name, told.getvalue())
+                self.assertIn("%s is %s" % (name, words), told.getvalue())
                 # Taken away, the next line moves the log aside.
                 (os.rmdir if os.path.isdir(os.path.join(folder, name)) else os.unlink)(os.path.join(folder, name))
                 stream.write("x" * 40 + "\n")
@@ -414,6 +448,27 @@ class Persistence(StoreCase, unittest.TestCase):
         self.assertIn("no longer the file it writes", told.getvalue())
         with open(outside) as f:
             self.assertEqual(f.read(), "kept")
+        os.unlink(os.path.join(folder, "log"))   # nor another file of its own
+        with open(os.path.join(folder, "log"), "w") as f:
+            f.write("another\n")
+        with contextlib.redirect_stderr(io.StringIO()):
+            for n in range(10):
+                stream.write("%02d" % n * 20 + "\n")
+        self.assertEqual(os.listdir(folder), ["log"])
+        with open(os.path.join(folder, "log")) as f:
+            self.assertEqual(f.read(), "another\n")
+        # A log someone removed is made anew at its name when it would move aside.
+        folder = self.folder("removed")
+        stream = RotatingFile(os.path.join(folder, "log"), 100)
+        self.addCleanup(stream.close)
+        os.unlink(os.path.join(folder, "log"))
+        with contextlib.redirect_stderr(io.StringIO()) as told:
+            for n in range(3):
+                stream.write("%02d" % n * 20 + "\n")
+        self.assertEqual(os.listdir(folder), ["log"])
+        with open(os.path.join(folder, "log")) as f:
+            self.assertEqual(f.read(), "02" * 20 + "\n")
+        self.assertEqual(told.getvalue(), "")
 
     def folder(self, name):
         path = os.path.join(self.dir, name)
@@ -425,7 +480,7 @@ class Persistence(StoreCase, unittest.TestCase):
         with open(path, "w") as f:
             f.write("another's")
         try:
-            os.chown(path, 65534, 65534)
+            os.chown(path, 65534, 65533)   # a group of another number: the message names the user
         except PermissionError:
             self.skipTest("no other user's file can be made here (not root)")
 
@@ -475,6 +530,21 @@ class Persistence(StoreCase, unittest.TestCase):
         for n in range(50):
             stream.write("%03d" % n * 40 + "\n")
         self.assertEqual(len(os.listdir("/proc/self/fd")), descriptors)
+        # Started again (as after a kill), the log counts what it holds; a part takes lines up to
+        # its size, whole.
+        again = RotatingFile(log, 100)
+        self.addCleanup(again.close)
+        for line in ("a" * 59 + "\n", "b" * 39 + "\n", "c" * 9 + "\n"):
+            again.write(line)
+        with open(log + ".1") as f:
+            self.assertEqual(f.read(), "a" * 59 + "\n" + "b" * 39 + "\n")
+        with open(log + ".2") as f:
+            self.assertEqual(f.read(), "%03d" % 49 * 40 + "\n")
+        # A first line past the size is written; nothing empty moves aside before it.
+        first = RotatingFile(os.path.join(self.dir, "first.log"), 100)
+        self.addCleanup(first.close)
+        first.write("d" * 150 + "\n")
+        self.assertEqual(sorted(n for n in os.listdir(self.dir) if n.startswith("first")), ["first.log"])
 
     def test_kill_during_writes_leaves_a_complete_store(self):
         writer = ("import sys; sys.path.insert(0, %r)\n"
@@ -546,6 +616,7 @@ class Persistence(StoreCase, unittest.TestCase):
             self.assertIn(words, proc.stderr)
             with open(path, encoding="utf-8") as f:
                 self.assertEqual(f.read(), contents)
+            self.assertEqual(os.listdir(self.dir), [os.path.basename(path)])   # nothing made beside it
             os.unlink(path)
         # An empty file is no new store: this server makes its store beside it, then renames it.
         refused(os.path.join(self.dir, "accounts.sqlite3"), "", b"empty (0 bytes)")
@@ -557,9 +628,11 @@ class Persistence(StoreCase, unittest.TestCase):
         # another user's file) is refused before anything changes, and left as it is.
         database = os.path.join(self.dir, "accounts.sqlite3")
         outside = self.folder("outside")
-        for name, plant in (("", lambda p: os.symlink(os.path.join(outside, "db"), p)), ("-wal", os.mkfifo),
-                            ("-shm", lambda p: os.symlink(os.path.join(outside, "shm"), p)),
-                            (".migrating", self.device), ("", self.others)):
+        for name, plant, words in (("", lambda p: os.symlink(os.path.join(outside, "db"), p), b"a symbolic link"),
+                                   ("-wal", os.mkfifo, b"a FIFO"),
+                                   ("-shm", lambda p: os.symlink(os.path.join(outside, "shm"), p), b"a symbolic link"),
+                                   (".migrating", self.device, b"a character device"),
+                                   ("", self.others, b"a file of user 65534")):
             with self.subTest(name):
                 plant(database + name)
                 before = os.lstat(database + name)
@@ -567,7 +640,8 @@ class Persistence(StoreCase, unittest.TestCase):
                                        "0", "--accounts", database, "--log", os.devnull, "--exit-with-stdin"],
                                       input=b"", capture_output=True, timeout=PATIENCE)
                 self.assertEqual(proc.returncode, 2, proc.stderr)
-                self.assertIn(b"not this server's own; it is left as it is", proc.stderr)
+                self.assertIn(b"sqlite3%s is %s, not this server's own; it is left as it is" % (name.encode(), words),
+                              proc.stderr)
                 self.assertTrue(os.path.samestat(os.lstat(database + name), before))
                 self.assertEqual(sorted(os.listdir(self.dir)), sorted(["outside", "accounts.sqlite3" + name]))
                 os.unlink(database + name)
@@ -591,6 +665,17 @@ class Persistence(StoreCase, unittest.TestCase):
             self.assertIn(b"--exit-with-stdin cannot wait for the end of standard input: " + words, proc.stderr)
             self.assertNotIn(b"Traceback", proc.stderr)
             self.assertEqual(os.listdir(self.dir), ["input"])   # before anything is made
+        # Nor does one that cannot listen where it is told to.
+        taken = socket.socket()
+        self.addCleanup(taken.close)
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        proc = subprocess.run([sys.executable, os.path.join(ROOT, "server.py"), "--port", str(taken.getsockname()[1]),
+                               "--game-port", "0", "--log", os.devnull, "--exit-with-stdin"], input=b"",
+                              capture_output=True, timeout=PATIENCE)
+        self.assertEqual(proc.returncode, 2, proc.stderr)
+        self.assertIn(b"lobby server: cannot listen: ", proc.stderr)
+        self.assertNotIn(b"Traceback", proc.stderr)
 
     def test_a_write_on_a_full_disk_is_told_as_such_and_changes_nothing(self):
         for connection in (lambda db: db, OlderPython):

@@ -211,6 +211,7 @@ class StateFolder(StoreCase, unittest.TestCase):
         server = self.start()
         self.assertEqual(sorted(os.listdir(self.mail)),
                          [".fred.txt.0123456789ab", "carol.txt", "fred.txt", "notes.md"])
+        self.assertEqual([r["files"] for r in server.events("mail_cleared")], [[".dave.txt.0123456789ab", "dave.txt"]])
         self.assertEqual(self.register(self.connect(server), "dave", "dave@example.org")[0], 0)
         server.stop()
         # A folder that is a link is refused, for the mail and for the clearing alike.
@@ -274,6 +275,10 @@ class StateFolder(StoreCase, unittest.TestCase):
         log.write("login", user_id=3)
         self.assertEqual(self.records(path), [("login", 1), ("log_lost", 3), ("login", 2), ("login", 3)])
         self.assertEqual(len(told.getvalue().splitlines()), 1)
+        # Once it wrote again, a failure is told again.
+        with self.limits(file_size=os.path.getsize(path)) as told:
+            log.write("chat", text="x")
+        self.assertEqual(len(told.getvalue().splitlines()), 1)
 
     def test_a_log_that_cannot_move_aside_keeps_its_parts_and_counts_what_it_lost(self):
         path = os.path.join(self.dir, "server.log")
@@ -284,9 +289,10 @@ class StateFolder(StoreCase, unittest.TestCase):
         current = self.records(path)
         # Without a descriptor for a new file the current one takes the lines, past its size.
         with self.limits(descriptors=True):
-            log.write("login", user_id=11)
-            log.write("login", user_id=12)
-        current += [("login", 11), ("login", 12)]
+            for user_id in (11, 12, 13):
+                log.write("login", user_id=user_id)
+        current += [("login", 11), ("login", 12), ("login", 13)]
+        self.assertGreater(os.path.getsize(path), 200)
         # And lines that it cannot take either are lost, told once on standard error.
         with self.limits(descriptors=True, file_size=os.path.getsize(path)) as told:
             for _ in range(4):
@@ -294,8 +300,8 @@ class StateFolder(StoreCase, unittest.TestCase):
         self.assertEqual(len(told.getvalue().splitlines()), 1)
         self.assertEqual({n: self.records("%s.%d" % (path, n)) for n in (1, 2, 3)}, parts)
         self.assertEqual(self.records(path), current)
-        log.write("login", user_id=13)
-        self.assertEqual(self.records(path), [("log_lost", 4), ("login", 13)])
+        log.write("login", user_id=14)
+        self.assertEqual(self.records(path), [("log_lost", 4), ("login", 14)])
         self.assertEqual([self.records("%s.%d" % (path, n)) for n in (1, 2, 3)], [current, parts[1], parts[2]])
         self.assertEqual(sorted(os.listdir(self.dir)), ["server.log", "server.log.1", "server.log.2", "server.log.3"])
 
