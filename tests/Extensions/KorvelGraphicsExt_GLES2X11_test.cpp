@@ -1,7 +1,7 @@
-// The GL screen target on a real X window (under Xvfb): start-up through the
-// application, a frame drawn, read back and presented; a frame the window was resized under,
-// while it was drawn, while it was presented and through a burst of resizes; another client
-// served while the game is stopped in the middle of presenting.
+// The GL screen target on a real X window (under Xvfb): start-up through the application
+// on one surface, a frame drawn, read back and presented on the loop's clock; a frame the
+// window was resized under, while it was drawn, while it was presented and through a burst of
+// resizes; another client served while the game is stopped in the middle of presenting.
 // KORVEL_GL_TEST (Mesa leaves bytes behind in eglTerminate)
 #include "Extensions/KorvelGraphicsExt_GLES2.h"
 
@@ -23,6 +23,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/GlTestContext.h"
+#include "support/InputTestApplication.h"
 #include "support/ScopedEnv.h"
 #include "support/TestApplication.h"
 #include "support/WaitLimit.h"
@@ -39,6 +40,8 @@ std::function<void()> g_OnPresent;
 std::function<void()> g_OnMap;
 // Frames handed to the driver.
 int g_iPresents = 0;
+// Window surfaces the driver made.
+int g_iSurfacesMade = 0;
 // The last surface made current, none after a release.
 EGLSurface g_pCurrentSurface = EGL_NO_SURFACE;
 // A surface made current anew starts with this colour where nothing draws, as a driver's new
@@ -57,6 +60,14 @@ extern "C" EGLBoolean eglSwapBuffers(EGLDisplay display, EGLSurface surface)
         std::exchange(g_OnPresent, nullptr)();
     ++g_iPresents;
     return Next<EGLBoolean (*)(EGLDisplay, EGLSurface)>("eglSwapBuffers")(display, surface);
+}
+
+extern "C" EGLSurface eglCreateWindowSurface(EGLDisplay display, EGLConfig config, EGLNativeWindowType window,
+                                             const EGLint* pAttribs)
+{
+    ++g_iSurfacesMade;
+    return Next<EGLSurface (*)(EGLDisplay, EGLConfig, EGLNativeWindowType, const EGLint*)>(
+        "eglCreateWindowSurface")(display, config, window, pAttribs);
 }
 
 extern "C" int XMapWindow(Display* pDisplay, Window uWindow)
@@ -96,8 +107,12 @@ TEST(CKorvelGraphicsExt_GLES2, DrawsAndPresentsOnAnXWindow)
     unsetenv("ORIENTATION");
     plat::ResetPlatform(plat::eBackend::X11);
     plat::SetDisplaySize(640, 480);
+    CManualClock clock;
     CTestApplication app;
+    app.SetClock(&clock);
+    const int iSurfacesBefore = g_iSurfacesMade;
     ASSERT_EQ(app.StartHeadless(), KE_OK);
+    EXPECT_EQ(g_iSurfacesMade, iSurfacesBefore + 1) << "made anew for the size it has";
     EXPECT_NE(plat::GetNativeWindow(app.GetWindow()), 0u);
     auto* pExt = static_cast<CKorvelGraphicsExt_GLES2*>(app.GetGraphicsExtension());
     ASSERT_NE(pExt, nullptr);
@@ -114,6 +129,10 @@ TEST(CKorvelGraphicsExt_GLES2, DrawsAndPresentsOnAnXWindow)
     EXPECT_EQ(pExt->Extension_Flip(), EGL_TRUE);
     app.DoFlip();
     EXPECT_EQ(app.m_iFlips, 1);
+    // Xvfb returns from a present at once: the wait for the display's refresh is a sleep on
+    // the frame loop's clock.
+    pExt->Extension_Flip();
+    EXPECT_FALSE(clock.m_aSleeps.empty()) << "slept on another clock";
 }
 
 class CFollowingApplication : public CTestApplication
@@ -223,7 +242,7 @@ TEST(CKorvelGraphicsExt_GLES2, AFrameTheWindowWasResizedUnderIsNotShownAndTheNex
         {
             SyncSurface(); // the resize's event is in the game's hands
             const int iPresentsBefore = g_iPresents;
-            pExt->Extension_Flip();
+            EXPECT_EQ(pExt->Extension_Flip(), EGL_TRUE) << "a frame left out is no failure";
             EXPECT_EQ(g_iPresents, iPresentsBefore) << "handed to the driver";
             SyncSurface();
             EXPECT_EQ(Shown(pTester, uWindow, 10, 10), 0u) << "the old frame in the corner";

@@ -220,7 +220,21 @@ TEST_F(CX11Window, PresentsAreHeldToTheRefreshRateUnlessTurnedOff)
     screen_destroy_context(pUnpaced);
 }
 
-// The window destroyed takes only its own surface and input with it.
+// Whether the window is one of the X screen's top-level windows, as another client sees them.
+bool OnTheRoot(Display* pDisplay, Window uWindow)
+{
+    Window uRoot = 0, uParent = 0;
+    Window* pChildren = nullptr;
+    unsigned int uCount = 0;
+    if (!XQueryTree(pDisplay, DefaultRootWindow(pDisplay), &uRoot, &uParent, &pChildren, &uCount))
+        return false;
+    const bool bFound = std::find(pChildren, pChildren + uCount, uWindow) != pChildren + uCount;
+    if (pChildren)
+        XFree(pChildren);
+    return bFound;
+}
+
+// The window destroyed leaves the screen and takes only its own surface and input with it.
 TEST_F(CX11Window, AnotherWindowOnTheContextKeepsItsSurfaceAndInput)
 {
     screen_window_t pOther = nullptr;
@@ -228,8 +242,10 @@ TEST_F(CX11Window, AnotherWindowOnTheContextKeepsItsSurfaceAndInput)
     bool bFound = false;
     EventsUntil([](const sSeenEvent& seen) { return seen.m_iWindowState == 0; }, bFound);
     ASSERT_TRUE(bFound) << "the other window's map gives it the keyboard focus";
+    ASSERT_TRUE(OnTheRoot(m_pTester, Window(m_uWindow)));
     ASSERT_EQ(screen_destroy_window(m_pWindow), 0);
     m_pWindow = nullptr;
+    EXPECT_FALSE(OnTheRoot(m_pTester, Window(m_uWindow))) << "still on the screen";
     {
         CEngineEgl egl;
         ASSERT_EQ(egl.Start(pOther), "");
