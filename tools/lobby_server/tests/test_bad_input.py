@@ -133,6 +133,7 @@ class Timers(MatchCase, unittest.TestCase):
         client.send(rc.ALIVE_ZERO)           # the client's answer to a probe is not echoed
         client.expect_bytes(rc.ALIVE_ZERO)
         client.expect_closed()
+        self.assertEqual(client.buf, b"", "one probe for each silence, not one for each pass of the loop")
 
     def test_the_idle_time_counts_from_the_last_message(self):
         client, _, _ = rc.guest(self.server.lobby_port)
