@@ -563,13 +563,18 @@ TEST_F(CVornMenuState, EveryButtonBeforeLoginConnectsAgainAfterTheServerClosedTh
     {
         const std::string strPage = PageName();
         ASSERT_TRUE(WaitFor([&] { return (Session()->GetStatus() & 0xFF) == 0; }));
-        const std::vector<std::string> aClosed = m_pServer->Lines("close");
-        EXPECT_EQ(static_cast<int>(std::count_if(aClosed.begin(), aClosed.end(),
-                                                 [&](const std::string& strLine) {
-                                                     return strLine.find("no login within " + strDeadline +
-                                                                         ".0 s") != std::string::npos;
-                                                 })),
-                  ++iClosed);
+        const auto DeadlineCloses = [&]
+        {
+            const std::vector<std::string> aClosed = m_pServer->Lines("close");
+            return static_cast<int>(std::count_if(
+                aClosed.begin(), aClosed.end(),
+                [&](const std::string& strLine)
+                { return strLine.find("no login within " + strDeadline + ".0 s") != std::string::npos; }));
+        };
+        // The server logs a close when the connection's task ends, which may be after the game saw it.
+        ++iClosed;
+        EXPECT_TRUE(WaitFor([&] { return DeadlineCloses() >= iClosed; }));
+        EXPECT_EQ(DeadlineCloses(), iClosed);
         EXPECT_EQ(PageName(), strPage) << "nobody waited for an answer: no error";
     };
     const auto Connected = [&]
